@@ -1,0 +1,59 @@
+// Helpers shared by the codecs of libRaZaruv: file access, image buffers with the dimension cap,
+// and record bookkeeping. Internal to the library.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "razaruv.h"
+
+namespace razaruv {
+
+// Largest side and largest pixel count accepted, checked before anything is allocated.
+constexpr std::uint32_t kMaxSide = 32768;
+constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 30;
+
+// Bytes of one row at `bits` per pixel, padded to 4 bytes.
+inline std::uint32_t RowBytes(std::uint32_t width, std::uint32_t bits) {
+    return static_cast<std::uint32_t>(((std::uint64_t(width) * bits + 31) / 32) * 4);
+}
+// True when the dimensions are within the cap (and non-zero).
+bool DimensionsAcceptable(std::uint32_t width, std::uint32_t height);
+
+// Reads a whole file; ER_SUCCESS, or ER_FILERWERR when it cannot be read.
+int ReadFile(const char* filename, std::vector<std::uint8_t>& out);
+// Writes a whole file; ER_SUCCESS or ER_FILERWERR.
+int WriteFile(const char* filename, std::span<const std::uint8_t> bytes);
+
+// Allocates zeroed pixel data and the row-address array of a record for width x height at
+// `bits` per pixel in the given row order (entry 0 of the address array is always the top row).
+// Sets width, height, bitcount and order. ER_BADIMAGE when the size is refused, ER_MEMORYERR
+// when memory runs out.
+int AllocImage(LPINFOSTR info, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
+               std::uint32_t order = ORDER_TOPDOWN);
+int AllocImage(LPSUBIMGBLOCK block, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
+               std::uint32_t order = ORDER_TOPDOWN);
+
+// The row `y` counted from the top, through the row-address array.
+inline std::uint8_t* Row(LPINFOSTR info, std::uint32_t y) {
+    return static_cast<std::uint8_t*>(info->pp_line_addr[y]);
+}
+inline std::uint8_t* Row(LPSUBIMGBLOCK block, std::uint32_t y) {
+    return static_cast<std::uint8_t*>(block->pp_line_addr[y]);
+}
+inline const std::uint8_t* Row(const INFOSTR* info, std::uint32_t y) {
+    return static_cast<const std::uint8_t*>(info->pp_line_addr[y]);
+}
+
+// Appends a new extra-image block to the record's chain, numbered after the last one.
+LPSUBIMGBLOCK AppendSubImage(LPINFOSTR info);
+
+// Frees the pixel buffers of a record (not the chain) so a failed load leaves it clean.
+void FreeImageBuffers(LPINFOSTR info);
+
+// Sets the play order to `count` values.
+int SetPlayOrder(LPINFOSTR info, const std::vector<std::uint32_t>& order);
+
+} // namespace razaruv
