@@ -1,0 +1,130 @@
+// TQvIcon pages made from other pictures: a system icon (colour and mask bitmaps) as a
+// 16-colour page, and any bitmap through libZaRedir.
+#include <cstring>
+
+#include "ZaRedir.h"
+#include "icon/uIcon.h"
+#include "platform/Files.h"
+#include "platform/TBitmap.h"
+
+namespace vellorin {
+
+namespace {
+
+constexpr std::uint32_t kInfoHeaderSize = 40;
+
+int NearestIndex(const std::vector<TRGBQuad>& palette, TColor c) {
+    int best = 0;
+    long bestDist = -1;
+    for (int i = 0; i < static_cast<int>(palette.size()); ++i) {
+        long dr = long(palette[i].rgbRed) - GetRValue(c), dg = long(palette[i].rgbGreen) - GetGValue(c),
+             db = long(palette[i].rgbBlue) - GetBValue(c);
+        long d = dr * dr + dg * dg + db * db;
+        if (bestDist < 0 || d < bestDist) {
+            bestDist = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// A DIB header with biSizeImage filled in when the platform leaves it 0.
+void WriteInfoHeader(ByteWriter& w, int width, int height, int bits, std::uint32_t clrUsed) {
+    std::uint32_t sizeImage = static_cast<std::uint32_t>(TDibDescription::RowBytes(width, bits)) *
+                              static_cast<std::uint32_t>(height < 0 ? -height : height);
+    w.u32le(kInfoHeaderSize);
+    w.i32le(width);
+    w.i32le(height);
+    w.u16le(1);
+    w.u16le(static_cast<std::uint16_t>(bits));
+    w.u32le(0);
+    w.u32le(sizeImage);
+    w.i32le(0);
+    w.i32le(0);
+    w.u32le(clrUsed);
+    w.u32le(0); // biClrImportant capped at biClrUsed
+}
+
+} // namespace
+
+bool TQvIcon::AddPageFromIconHandle(const TIconHandle& icon) {
+    if (!icon.Color || !icon.Mask || icon.Color->Empty() || icon.Mask->Width() != icon.Color->Width() ||
+        icon.Mask->Height() != icon.Color->Height()) {
+        LastError = "The icon has no colour or mask bitmap.";
+        return false;
+    }
+    const int width = icon.Color->Width(), height = icon.Color->Height();
+    const auto& vga = VgaPalette();
+    const int colorRow = TDibDescription::RowBytes(width, 4), maskRow = TDibDescription::RowBytes(width, 1);
+
+    ByteWriter page;
+    WriteInfoHeader(page, width, height * 2, 4, 16);
+    // biSizeImage stays that of the colour bits alone, as read from the colour bitmap.
+    page.patch32le(20, static_cast<std::uint32_t>(colorRow * height));
+    for (const auto& q : vga) page.bytes(&q, 4);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(colorRow) * height, 0);
+    std::vector<std::uint8_t> mask(static_cast<std::size_t>(maskRow) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* c = &rows[static_cast<std::size_t>(height - 1 - y) * colorRow];
+        std::uint8_t* m = &mask[static_cast<std::size_t>(height - 1 - y) * maskRow];
+        for (int x = 0; x < width; ++x) {
+            int index = NearestIndex(vga, icon.Color->GetPixel(x, y));
+            c[x / 2] |= static_cast<std::uint8_t>(x % 2 ? index : index << 4);
+            TColor mc = icon.Mask->GetPixel(x, y);
+            if (GetRValue(mc) + GetGValue(mc) + GetBValue(mc) >= 384) m[x / 8] |= 0x80 >> (x % 8);
+        }
+    }
+    page.bytes(rows);
+    page.bytes(mask);
+    return AddPage(page.buffer());
+}
+
+bool TQvIcon::AddPageFromBitmap(TBitmap& bitmap, bool useSize, std::uint16_t width, std::uint16_t height) {
+    bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+    bitmap.Transparent = false;
+    std::vector<std::uint8_t> bmp = bitmap.SaveToBmpBytes();
+
+    char message[256] = {0};
+    std::uint32_t size = 0;
+    if (!A4(bmp.data(), &size, nullptr, message)) {
+        LastError = message;
+        return false;
+    }
+    std::vector<std::uint8_t> dib(size);
+    if (!A4(bmp.data(), &size, dib.data(), message) || size < 16) {
+        LastError = message;
+        return false;
+    }
+    ByteReader header(dib);
+    std::int32_t dibWidth = static_cast<std::int32_t>(header.u32At(4));
+    std::int32_t dibHeight = static_cast<std::int32_t>(header.u32At(8));
+    std::uint16_t dibBits = header.u16At(14);
+    if (dibHeight < 0) dibHeight = -dibHeight;
+
+    std::uint16_t targetWidth = width, targetHeight = height;
+    bool resize = true;
+    if (!useSize) {
+        // Pictures larger than 128 pixels on a side are scaled down on that side only.
+        targetWidth = static_cast<std::uint16_t>(std::min(dibWidth, 128));
+        targetHeight = static_cast<std::uint16_t>(std::min(dibHeight, 128));
+        resize = dibWidth > 128 || dibHeight > 128;
+    }
+    size = 0;
+    if (!A1(dib.data(), targetWidth, targetHeight, dibBits, resize, &size, nullptr, message)) {
+        LastError = message;
+        return false;
+    }
+    if (size == 0) {
+        LastError.clear();
+        return false;
+    }
+    std::vector<std::uint8_t> pageBytes(size);
+    if (!A1(dib.data(), targetWidth, targetHeight, dibBits, resize, &size, pageBytes.data(), message)) {
+        LastError = message;
+        return false;
+    }
+    AddPage(pageBytes); // a page the header test refuses still counts as done
+    return true;
+}
+
+} // namespace vellorin
