@@ -1,0 +1,99 @@
+// libZaRedir: the two-call protocol, the page it makes and its failure messages.
+#include <gtest/gtest.h>
+
+#include "ZaRedir.h"
+#include "platform/ByteReader.h"
+#include "platform/Files.h"
+
+using vellorin::ByteReader;
+using vellorin::ByteWriter;
+
+namespace {
+
+// A BMP file image of a 24-bit bitmap whose pixel (x, y) is (x, y, x + y).
+std::vector<std::uint8_t> Bmp24(int w, int h) {
+    int row = ((w * 24 + 31) / 32) * 4;
+    ByteWriter b;
+    b.u8('B'), b.u8('M');
+    b.u32le(static_cast<std::uint32_t>(54 + row * h));
+    b.u32le(0);
+    b.u32le(54);
+    b.u32le(40), b.i32le(w), b.i32le(h), b.u16le(1), b.u16le(24), b.u32le(0);
+    b.u32le(static_cast<std::uint32_t>(row * h)), b.i32le(0), b.i32le(0), b.u32le(0), b.u32le(0);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) b.u8(std::uint8_t(x + y)), b.u8(std::uint8_t(y)), b.u8(std::uint8_t(x));
+        b.zeros(row - w * 3);
+    }
+    return b.buffer();
+}
+
+std::vector<std::uint8_t> CallA4(const std::vector<std::uint8_t>& bmp) {
+    std::uint32_t size = 0;
+    char msg[256] = {};
+    EXPECT_TRUE(A4(bmp.data(), &size, nullptr, msg)) << msg;
+    std::vector<std::uint8_t> out(size);
+    EXPECT_TRUE(A4(bmp.data(), &size, out.data(), msg)) << msg;
+    return out;
+}
+
+} // namespace
+
+TEST(ZaRedir, A4GivesAPacked24BitDib) {
+    auto dib = CallA4(Bmp24(5, 3));
+    ByteReader r(dib);
+    EXPECT_EQ(r.u32At(0), 40u);
+    EXPECT_EQ(r.u32At(4), 5u);
+    EXPECT_EQ(r.u32At(8), 3u);
+    EXPECT_EQ(r.u16At(14), 24);
+    EXPECT_EQ(dib.size(), 40u + 16 * 3);
+}
+
+TEST(ZaRedir, A1WithoutResizeKeepsPixelsAndAddsAnOpaqueMask) {
+    auto dib = CallA4(Bmp24(5, 3));
+    std::uint32_t size = 0;
+    char msg[256] = {};
+    ASSERT_TRUE(A1(dib.data(), 5, 3, 24, false, &size, nullptr, msg));
+    std::vector<std::uint8_t> page(size);
+    ASSERT_TRUE(A1(dib.data(), 5, 3, 24, false, &size, page.data(), msg));
+    ASSERT_EQ(page.size(), 40u + 16 * 3 + 4 * 3);
+    ByteReader r(page);
+    EXPECT_EQ(r.u32At(8), 6u); // doubled height
+    // Bottom-up rows: the first stored row is y = 2; pixel x = 4 there is B=6, G=2, R=4.
+    EXPECT_EQ(page[40 + 12], 6);
+    EXPECT_EQ(page[40 + 13], 2);
+    EXPECT_EQ(page[40 + 14], 4);
+    for (std::size_t i = 40 + 48; i < page.size(); ++i) EXPECT_EQ(page[i], 0) << "mask byte " << i;
+}
+
+TEST(ZaRedir, A1ResizesToTheTargetByAreaAveraging) {
+    auto dib = CallA4(Bmp24(4, 4));
+    std::uint32_t size = 0;
+    char msg[256] = {};
+    ASSERT_TRUE(A1(dib.data(), 2, 2, 24, true, &size, nullptr, msg));
+    std::vector<std::uint8_t> page(size);
+    ASSERT_TRUE(A1(dib.data(), 2, 2, 24, true, &size, page.data(), msg));
+    // Top-left output pixel averages x, y in {0, 1}: R = 0.5, G = 0.5, B = 1 -> rounded.
+    // It is stored in the last row (bottom-up): offset 40 + 8.
+    EXPECT_EQ(page[40 + 8 + 2], 1);  // R = round(0.5) with +0.5 bias
+    EXPECT_EQ(page[40 + 8 + 0], 1);  // B
+    // Bottom-right averages x, y in {2, 3}: R = 2.5 -> 3, B = 5.
+    EXPECT_EQ(page[40 + 3 + 2], 3);
+    EXPECT_EQ(page[40 + 3 + 0], 5);
+}
+
+TEST(ZaRedir, FailuresWriteAMessage) {
+    std::uint32_t size = 0;
+    char msg[256] = {};
+    std::vector<std::uint8_t> notBmp(64, 0);
+    EXPECT_FALSE(A4(notBmp.data(), &size, nullptr, msg));
+    EXPECT_STRNE(msg, "");
+    auto bmp = Bmp24(2, 2);
+    bmp[14 + 14] = 8; // claims 8 bits
+    msg[0] = 0;
+    EXPECT_FALSE(A4(bmp.data(), &size, nullptr, msg));
+    EXPECT_STRNE(msg, "");
+    auto dib = CallA4(Bmp24(2, 2));
+    msg[0] = 0;
+    EXPECT_FALSE(A1(dib.data(), 0, 2, 24, true, &size, nullptr, msg));
+    EXPECT_STRNE(msg, "");
+}
