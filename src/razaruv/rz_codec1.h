@@ -1,0 +1,102 @@
+// Helpers shared by the library-backed codecs, the DIB family (BMP, ICO, CUR, ANI) and the
+// converters: pixel order within a byte, palettes, and decoding into a record or an extra image.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "platform/ByteReader.h"
+#include "razaruv.h"
+#include "rz_common.h"
+
+namespace razaruv {
+
+// Packed pixels of fewer than 8 bits are kept with the leftmost pixel in the lowest bits of a
+// byte (the reverse of a DIB), so the cross converters are true involutions.
+// Reverses the order of `bits`-wide pixels inside each byte of the buffer (1, 2 or 4 bits).
+void CrossBytes(std::uint8_t* data, std::size_t size, std::uint32_t bits);
+
+// Reads pixel `x` of a row packed in the library order (any width 1..32, little-endian bits).
+inline std::uint32_t GetPackedPixel(const std::uint8_t* row, std::uint32_t x, std::uint32_t bits) {
+    std::uint64_t bit = std::uint64_t(x) * bits;
+    std::uint64_t byte = bit / 8;
+    std::uint32_t shift = static_cast<std::uint32_t>(bit % 8);
+    std::uint64_t v = 0;
+    std::uint32_t need = (shift + bits + 7) / 8;
+    for (std::uint32_t i = 0; i < need; ++i) v |= std::uint64_t(row[byte + i]) << (8 * i);
+    return static_cast<std::uint32_t>((v >> shift) & ((std::uint64_t(1) << bits) - 1));
+}
+// Writes pixel `x` of a row packed in the library order.
+inline void SetPackedPixel(std::uint8_t* row, std::uint32_t x, std::uint32_t bits, std::uint32_t value) {
+    std::uint64_t bit = std::uint64_t(x) * bits;
+    std::uint64_t byte = bit / 8;
+    std::uint32_t shift = static_cast<std::uint32_t>(bit % 8);
+    std::uint32_t need = (shift + bits + 7) / 8;
+    std::uint64_t mask = ((std::uint64_t(1) << bits) - 1) << shift;
+    std::uint64_t v = 0;
+    for (std::uint32_t i = 0; i < need; ++i) v |= std::uint64_t(row[byte + i]) << (8 * i);
+    v = (v & ~mask) | ((std::uint64_t(value) << shift) & mask);
+    for (std::uint32_t i = 0; i < need; ++i) row[byte + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Fills a palette with `n` evenly spaced greys from black to white.
+template <typename Image>
+void SetGreyPalette(Image* img, std::uint32_t n) {
+    img->pal_count = n;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        auto g = static_cast<std::uint8_t>(n > 1 ? i * 255 / (n - 1) : 0);
+        img->palette[i] = PALITEM{g, g, g, 0};
+    }
+}
+
+// True when the palette of a record is n greys from black to white in order.
+bool IsGreyPalette(const INFOSTR* info);
+
+// Sets the standard colour masks for 16 (5-5-5), 24 and 32 bits.
+template <typename Image>
+void SetStandardMasks(Image* img) {
+    img->a_mask = 0;
+    if (img->bitcount == 16) {
+        img->r_mask = 0x7C00;
+        img->g_mask = 0x03E0;
+        img->b_mask = 0x001F;
+    } else if (img->bitcount >= 24) {
+        img->r_mask = 0xFF0000;
+        img->g_mask = 0x00FF00;
+        img->b_mask = 0x0000FF;
+        if (img->bitcount == 32) img->a_mask = 0xFF000000u;
+    } else {
+        img->r_mask = img->g_mask = img->b_mask = 0;
+    }
+}
+
+// Decodes a DIB (header, colour table, pixels) into an image. `bits` is the whole DIB as
+// stored in an ICO page or after a BMP file header; `pixelOffset` is where the pixels start
+// (0: right after the colour table). With `iconPage` the height is doubled and the AND mask
+// follows; the page is then stored as 32-bit B,G,R,A with the mask as alpha.
+template <typename Image>
+int DecodeDib(Image* img, std::span<const std::uint8_t> bits, std::uint64_t pixelOffset, bool iconPage);
+
+// Decodes a PNG held in memory (an icon page) into a 32-bit B,G,R,A image.
+template <typename Image>
+int DecodePngRgba(Image* img, std::span<const std::uint8_t> bytes);
+
+// Decodes an ICO/CUR file image in memory: the first page into the record, further pages as
+// extra images. `expectedType` is 1 for icons, 2 for cursors.
+int DecodeIconFile(LPINFOSTR info, std::span<const std::uint8_t> bytes, std::uint16_t expectedType,
+                   bool pagesAsExtraImages);
+
+// Reads a packed row of the record into B,G,R,A bytes through its palette or masks
+// (used by savers that need true colour, e.g. JPEG). `out` holds width * 4 bytes.
+void RowToBgra(const INFOSTR* info, std::uint32_t y, std::uint8_t* out);
+
+// Copies row `y` of a record into `out` with pixels below 8 bits in DIB order
+// (leftmost pixel in the high bits), as most file formats store them.
+void RowToDibOrder(const INFOSTR* info, std::uint32_t y, std::uint8_t* out);
+
+// Validates a record handed to a saver: pixel data present, dimensions accepted, depth known.
+bool RecordSavable(const INFOSTR* info);
+
+} // namespace razaruv
