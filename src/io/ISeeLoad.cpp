@@ -1,0 +1,241 @@
+// TISeeBitmap::LoadFromFile: the library's load entry, depth normalisation, and drawing the
+// record and its extra images into bitmaps.
+#include <cstring>
+#include <memory>
+
+#include "io/ISee.h"
+
+namespace vellorin {
+
+namespace {
+
+struct RecordDeleter {
+    void operator()(INFOSTR* p) const { isirw_free_INFOSTR(p); }
+};
+using RecordPtr = std::unique_ptr<INFOSTR, RecordDeleter>;
+
+// The parts of a record or an extra-image block that drawing needs.
+struct ImageView {
+    std::uint32_t width = 0, height = 0, bitcount = 0, order = 0;
+    std::uint32_t rMask = 0, gMask = 0, bMask = 0;
+    std::uint32_t colorkey = RAZARUV_NO_COLORKEY;
+    std::uint32_t palCount = 0;
+    const PALITEM* palette = nullptr;
+    const void* data = nullptr;
+};
+
+template <typename Image>
+ImageView ViewOf(const Image& img) {
+    ImageView v;
+    v.width = img.width;
+    v.height = img.height;
+    v.bitcount = img.bitcount;
+    v.order = img.order;
+    v.rMask = img.r_mask;
+    v.gMask = img.g_mask;
+    v.bMask = img.b_mask;
+    v.colorkey = img.colorkey;
+    v.palCount = img.pal_count;
+    v.palette = img.palette;
+    v.data = img.p_bit_data;
+    return v;
+}
+
+bool IsStandardMasks(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return r == 0xFF0000u && g == 0x00FF00u && b == 0x0000FFu;
+}
+
+// Draws one image into `bmp`: pixel format by depth (1-bit and 4-bit images both become 4-bit
+// bitmaps), then the pixel data as device-independent bits at (0, 0).
+bool DrawImage(TBitmap& bmp, const ImageView& img) {
+    TPixelFormat pf;
+    if (img.bitcount >= 1 && img.bitcount <= 4) pf = TPixelFormat::pf4bit;
+    else if (img.bitcount == 8) pf = TPixelFormat::pf8bit;
+    else if (img.bitcount == 16) pf = TPixelFormat::pf16bit;
+    else if (img.bitcount == 24) pf = TPixelFormat::pf24bit;
+    else if (img.bitcount == 32) pf = TPixelFormat::pf32bit;
+    else return false;
+    if (img.bitcount == 3 || !img.data || img.width == 0 || img.height == 0 || img.width > 32768 ||
+        img.height > 32768)
+        return false;
+
+    TDibDescription desc;
+    desc.Width = static_cast<int>(img.width);
+    desc.Height = img.order != 0 ? static_cast<int>(img.height) : -static_cast<int>(img.height);
+    desc.BitCount = static_cast<int>(img.bitcount);
+    if (img.bitcount <= 8) {
+        std::uint32_t n = img.palCount;
+        if (n == 0 || n > (1u << img.bitcount)) n = 1u << img.bitcount;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const PALITEM& p = img.palette[i];
+            desc.Colors.push_back(TRGBQuad{p.blue, p.green, p.red, 0});
+        }
+    } else {
+        desc.RedMask = img.rMask;
+        desc.GreenMask = img.gMask;
+        desc.BlueMask = img.bMask;
+        // Main images arrive in the plain layouts (5-5-5, B-G-R-A); extra images are not
+        // normalised and may carry other masks, which the bitmap then honours.
+        bool plain = img.bitcount == 16 ? (img.rMask == 0x7C00u && img.gMask == 0x03E0u && img.bMask == 0x001Fu)
+                                        : IsStandardMasks(img.rMask, img.gMask, img.bMask);
+        bool anyMask = (img.rMask | img.gMask | img.bMask) != 0;
+        desc.BitFields = (img.bitcount == 16 || img.bitcount == 32) && anyMask && !plain;
+    }
+
+    bmp.Clear();
+    bmp.SetPixelFormat(pf);
+    if (!bmp.SetSize(desc.Width, static_cast<int>(img.height))) return false;
+    if (!desc.Colors.empty()) bmp.SetPalette(desc.Colors);
+    bmp.Transparent = img.colorkey != RAZARUV_NO_COLORKEY;
+    if (bmp.Transparent) bmp.TransparentColor = img.colorkey;
+    std::size_t size = std::size_t(TDibDescription::RowBytes(desc.Width, desc.BitCount)) * img.height;
+    return bmp.SetDIBits(desc, std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(img.data), size));
+}
+
+// Extra images keep their depth, but 1-bit and 4-bit ones come in the library's in-byte pixel
+// order like the main image; they are turned into the bitmap order on a copy through the
+// library's own converters, else their pixels would be drawn out of order.
+bool DrawBlock(TBitmap& bmp, const SUBIMGBLOCK& block) {
+    ImageView view = ViewOf(block);
+    if ((block.bitcount != 1 && block.bitcount != 4) || !block.p_bit_data) return DrawImage(bmp, view);
+    if (block.width == 0 || block.height == 0 || block.width > 32768 || block.height > 32768) return false;
+    std::size_t row = std::size_t(TDibDescription::RowBytes(static_cast<int>(block.width),
+                                                             static_cast<int>(block.bitcount)));
+    std::vector<std::uint8_t> copy(row * block.height);
+    std::memcpy(copy.data(), block.p_bit_data, copy.size());
+    std::vector<void*> lines(block.height);
+    for (std::uint32_t y = 0; y < block.height; ++y) {
+        std::uint32_t memRow = block.order != 0 ? block.height - 1 - y : y;
+        lines[y] = copy.data() + memRow * row;
+    }
+    RecordPtr tmp(isirw_alloc_INFOSTR());
+    if (!tmp) return false;
+    tmp->width = block.width;
+    tmp->height = block.height;
+    tmp->bitcount = block.bitcount;
+    tmp->order = block.order;
+    tmp->p_bit_data = copy.data();
+    tmp->pp_line_addr = lines.data();
+    if (block.bitcount == 1) _1_to_cross(tmp.get());
+    else _4_to_cross(tmp.get());
+    tmp->p_bit_data = nullptr;
+    tmp->pp_line_addr = nullptr;
+    view.data = copy.data();
+    return DrawImage(bmp, view);
+}
+
+// Replaces the record by the converter's new one; false when the converter gave nothing.
+bool Replace(RecordPtr& rec, LPINFOSTR (*converter)(LPINFOSTR)) {
+    LPINFOSTR converted = converter(rec.get());
+    if (converted == rec.get()) return true;
+    rec.reset(converted);
+    return converted != nullptr;
+}
+
+// Brings the record to one of the depths a bitmap holds: 1, 4, 8, 16 (5-5-5), 24 or 32 bits
+// in the bitmap's in-byte pixel order.
+bool NormaliseDepth(RecordPtr& rec) {
+    std::uint32_t bits = rec->bitcount;
+    bool standard = IsStandardMasks(rec->r_mask, rec->g_mask, rec->b_mask);
+    if (bits == 1) {
+        _1_to_cross(rec.get());
+    } else if (bits == 2 || bits == 3) {
+        if (!Replace(rec, _23to4)) return false;
+        _4_to_cross(rec.get());
+    } else if (bits == 4) {
+        _4_to_cross(rec.get());
+    } else if (bits >= 5 && bits <= 7) {
+        return Replace(rec, _567to8);
+    } else if (bits >= 9 && bits <= 16) {
+        return Replace(rec, _9_10_11_12_13_14_15to16);
+    } else if ((bits >= 17 && bits <= 23) || (bits == 24 && !standard)) {
+        return Replace(rec, _17_18_19_20_21_22_23to24);
+    } else if ((bits >= 25 && bits <= 31) || (bits == 32 && !standard)) {
+        return Replace(rec, _25_26_27_28_29_30_31to32);
+    }
+    return true;
+}
+
+bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
+
+// The extension of a file name: the part after the last dot of its last path component.
+std::string ExtensionOf(const std::string& fileName) {
+    auto slash = fileName.find_last_of('/');
+    std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    auto dot = base.find_last_of('.');
+    return dot == std::string::npos ? std::string() : base.substr(dot + 1);
+}
+
+} // namespace
+
+void TISeeBitmap::LoadFromFile(const std::string& fileName) {
+    BeginUpdate();
+    Assign(nullptr);
+    if (!LoadRecord(fileName)) Assign(nullptr);
+    EndUpdate();
+}
+
+bool TISeeBitmap::LoadRecord(const std::string& fileName) {
+    if (IsBlank(fileName)) {
+        LastError = "File name is empty.";
+        return false;
+    }
+    const TISeeImageIO* format = FindFormat(ExtensionOf(fileName));
+    if (!format || !format->LoadProc) {
+        LastError = "Not support this file type.";
+        return false;
+    }
+    RecordPtr rec(isirw_alloc_INFOSTR());
+    if (!rec) {
+        LastError = ISeeErrorText(ER_MEMORYERR);
+        return false;
+    }
+    int code = format->LoadProc(fileName.c_str(), rec.get());
+    if (code != ER_SUCCESS) {
+        LastError = ISeeErrorText(code);
+        return false;
+    }
+    if (!NormaliseDepth(rec)) {
+        LastError = ISeeErrorText(-1);
+        return false;
+    }
+    if (rec->order == ORDER_TOPDOWN) {
+        code = _v_conv(rec.get());
+        if (code != ER_SUCCESS) {
+            LastError = ISeeErrorText(code);
+            return false;
+        }
+    }
+
+    Info0 = rec->info0;
+    Info1 = rec->info1;
+    Info2 = rec->info2;
+    Info3 = rec->info3;
+    BitCount = static_cast<std::int32_t>(rec->bitcount);
+    PlayOrder.Clear();
+    if (rec->play_order)
+        for (std::uint32_t i = 0; i < rec->play_number; ++i) PlayOrder.Add(rec->play_order[i]);
+
+    if (!DrawImage(*this, ViewOf(*rec))) {
+        LastError = ISeeErrorText(ER_BADIMAGE);
+        return false;
+    }
+
+    SubImages.Clear();
+    if (rec->imgnumbers > 1) {
+        const SUBIMGBLOCK* block = rec->psubimg;
+        for (std::uint32_t k = 0; k + 1 < rec->imgnumbers && block; ++k, block = block->next) {
+            TISeeSubImage& entry = SubImages.Add();
+            entry.Left = block->left;
+            entry.Top = block->top;
+            entry.Frame0 = block->frame0;
+            entry.Frame1 = block->frame1;
+            entry.Frame2 = block->frame2;
+            // A frame of a depth no bitmap holds stays an empty bitmap; the rest of the file is kept.
+            if (!DrawBlock(*entry.Bitmap, *block)) entry.Bitmap->Clear();
+        }
+    }
+    return true;
+}
+
+} // namespace vellorin
