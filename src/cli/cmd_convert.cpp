@@ -1,0 +1,121 @@
+// vellorin-cli convert: loads an image file through the codec bridge and saves it in the format
+// the output's extension names, at the depth the image exporters would choose.
+#include <iostream>
+
+#include "cli/Commands.h"
+#include "io/ISee.h"
+
+namespace vellorin::cli {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: vellorin-cli convert [--depth BITS] IN OUT\n"
+    "Reads the image file IN and writes it as OUT, in the format OUT's extension names\n"
+    "(see 'vellorin-cli formats'). The depth written is the image's own when the format can\n"
+    "write it, else the format's default depth.\n\n"
+    "Options:\n"
+    "  --depth BITS  write at BITS bits per pixel (1, 4, 8, 16 or 24; others write 24)\n"
+    "  --help        show this help\n";
+
+// The depth index of a loaded image's depth, as the image exporters count it.
+int DepthIndexOfLoaded(int bits) {
+    switch (bits) {
+    case 1: return 0;
+    case 4: return 2;
+    case 8: return 3;
+    case 16: return 4;
+    case 24: return 5;
+    case 32: return 5;
+    default: return -1;
+    }
+}
+
+std::string ExtensionOf(const std::string& fileName) {
+    auto slash = fileName.find_last_of('/');
+    std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    auto dot = base.find_last_of('.');
+    return dot == std::string::npos ? std::string() : base.substr(dot + 1);
+}
+
+int Run(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    int depthBits = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kHelp;
+            return kExitOk;
+        }
+        if (a == "--depth" || a.rfind("--depth=", 0) == 0) {
+            std::string value;
+            if (a == "--depth") {
+                if (i + 1 >= args.size()) return UsageError("convert", "--depth needs a value");
+                value = args[++i];
+            } else {
+                value = a.substr(8);
+            }
+            int bits = 0;
+            try {
+                std::size_t used = 0;
+                bits = std::stoi(value, &used);
+                if (used != value.size()) bits = 0;
+            } catch (...) {
+                bits = 0;
+            }
+            if (DepthOfBits(bits) < 0)
+                return UsageError("convert", "--depth takes 1, 2, 4, 8, 16, 24 or 32, not '" + value + "'");
+            depthBits = bits;
+        } else if (a == "--") {
+            files.insert(files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return UsageError("convert", "unknown option '" + a + "'");
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() != 2) return UsageError("convert", "needs an input and an output file");
+    const std::string& in = files[0];
+    const std::string& out = files[1];
+
+    TISeeBitmap image;
+    image.LoadFromFile(in);
+    if (image.Empty()) {
+        std::cerr << "vellorin-cli convert: " << in << ": " << image.LastError << "\n";
+        return kExitFailed;
+    }
+    std::string ext = ExtensionOf(out);
+    TISeeDepthSet depths = 0;
+    std::uint8_t defaultDepth = 0;
+    if (image.GetSaveInfo(ext, depths, defaultDepth)) {
+        int index;
+        if (depthBits) {
+            index = DepthOfBits(depthBits);
+            if (!DepthInSet(depths, index)) {
+                std::string list;
+                for (int i = 0; i < kISeeDepthCount; ++i)
+                    if (DepthInSet(depths, i)) list += (list.empty() ? "" : ", ") + std::to_string(BitsOfDepth(i));
+                return UsageError("convert", "the " + image.FindFormat(ext)->Ext + " format cannot write " +
+                                                 std::to_string(depthBits) + " bits per pixel" +
+                                                 (list.empty() ? "" : " (it writes " + list + ")"));
+            }
+        } else {
+            index = DepthIndexOfLoaded(image.BitCount);
+            if (!DepthInSet(depths, index)) index = defaultDepth;
+        }
+        image.SetPixelFormat(PixelFormatForDepth(index));
+    }
+    // An extension without a writable format is refused by SaveAs with the bridge's message.
+    if (!image.SaveAs(ext, out)) {
+        std::cerr << "vellorin-cli convert: " << out << ": " << image.LastError << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+const CliCommandRegistrar kRegistrar({"convert", "convert an image file to another format", Run});
+
+} // namespace
+
+} // namespace vellorin::cli
