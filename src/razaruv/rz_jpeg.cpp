@@ -1,0 +1,199 @@
+// JPEG through libjpeg-turbo: grey images load as 8 bits with a grey palette, colour and CMYK
+// images as 24 bits; saving takes the quality from the save block's first value.
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "rz_codec1.h"
+
+using namespace razaruv;
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void OnError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+
+// A stream that ends early is damaged, not a grey-filled image; other warnings are tolerated.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
+}
+
+struct JpegDecoded {
+    std::uint32_t width, height, bits, stride;
+    std::uint8_t* pixels; // malloc'd, top row first
+    std::uint8_t* scratch;
+    int error;
+};
+
+// Only this function runs under setjmp; nothing here has a destructor.
+void DecodeJpegCore(const std::uint8_t* data, std::size_t size, JpegDecoded* out) {
+    std::memset(out, 0, sizeof *out);
+    out->error = ER_BADIMAGE;
+    if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) {
+        out->error = ER_NONIMAGE;
+        return;
+    }
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = OnError;
+    err.mgr.emit_message = OnMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::free(out->pixels);
+        std::free(out->scratch);
+        out->pixels = out->scratch = nullptr;
+        return;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    if (!DimensionsAcceptable(cinfo.image_width, cinfo.image_height)) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
+        cinfo.out_color_space = JCS_GRAYSCALE;
+        out->bits = 8;
+    } else if (cmyk) {
+        cinfo.out_color_space = JCS_CMYK;
+        out->bits = 24;
+    } else {
+        cinfo.out_color_space = JCS_EXT_BGR;
+        out->bits = 24;
+    }
+    jpeg_start_decompress(&cinfo);
+    out->width = cinfo.output_width;
+    out->height = cinfo.output_height;
+    out->stride = RowBytes(out->width, out->bits);
+    out->pixels = static_cast<std::uint8_t*>(std::calloc(std::size_t(out->stride) * out->height, 1));
+    if (cmyk) out->scratch = static_cast<std::uint8_t*>(std::malloc(std::size_t(out->width) * 4));
+    if (!out->pixels || (cmyk && !out->scratch)) {
+        out->error = ER_MEMORYERR;
+        OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        std::uint8_t* row = out->pixels + std::size_t(cinfo.output_scanline) * out->stride;
+        JSAMPROW target = cmyk ? out->scratch : row;
+        jpeg_read_scanlines(&cinfo, &target, 1);
+        if (cmyk) {
+            // Adobe writes CMYK inverted: each stored value is already 255 - ink.
+            for (std::uint32_t x = 0; x < out->width; ++x) {
+                const std::uint8_t* s = out->scratch + 4 * x;
+                row[3 * x + 2] = static_cast<std::uint8_t>(s[0] * s[3] / 255);
+                row[3 * x + 1] = static_cast<std::uint8_t>(s[1] * s[3] / 255);
+                row[3 * x] = static_cast<std::uint8_t>(s[2] * s[3] / 255);
+            }
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::free(out->scratch);
+    out->scratch = nullptr;
+    out->error = ER_SUCCESS;
+}
+
+struct JpegEncode {
+    std::uint32_t width, height;
+    bool grey;
+    int quality;
+    std::uint8_t* const* rows;
+};
+
+// Only this function runs under setjmp while writing; nothing here has a destructor.
+int EncodeJpegCore(const char* filename, const JpegEncode* e) {
+    FILE* fp = std::fopen(filename, "wb");
+    if (!fp) return ER_FILERWERR;
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = OnError;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::fclose(fp);
+        return ER_FILERWERR;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, fp);
+    cinfo.image_width = e->width;
+    cinfo.image_height = e->height;
+    cinfo.input_components = e->grey ? 1 : 4;
+    cinfo.in_color_space = e->grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, e->quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = e->rows[cinfo.next_scanline];
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return std::fclose(fp) == 0 ? ER_SUCCESS : ER_FILERWERR;
+}
+
+int SaveJpeg(const char* filename, const INFOSTR* info, const SAVESTR* save) {
+    if (!RecordSavable(info)) return ER_NOTSUPPORT;
+    JpegEncode e{};
+    e.width = info->width;
+    e.height = info->height;
+    int q = save ? save->para_value[0] : 75;
+    e.quality = q < 0 ? 0 : q > 100 ? 100 : q;
+    e.grey = info->bitcount == 8 && info->pal_count == 256 && IsGreyPalette(info);
+    std::vector<std::uint8_t*> rows(info->height);
+    std::vector<std::uint8_t> converted;
+    if (e.grey) {
+        for (std::uint32_t y = 0; y < info->height; ++y) rows[y] = const_cast<std::uint8_t*>(Row(info, y));
+    } else {
+        converted.resize(std::size_t(info->width) * 4 * info->height);
+        for (std::uint32_t y = 0; y < info->height; ++y) {
+            rows[y] = converted.data() + std::size_t(y) * info->width * 4;
+            RowToBgra(info, y, rows[y]);
+        }
+    }
+    e.rows = rows.data();
+    return EncodeJpegCore(filename, &e);
+}
+
+} // namespace
+
+extern "C" {
+
+int jpeg_load_image(const char* filename, LPINFOSTR info) {
+    if (!info) return ER_SYSERR;
+    std::vector<std::uint8_t> bytes;
+    int rc = ReadFile(filename, bytes);
+    if (rc != ER_SUCCESS) return rc;
+    JpegDecoded d;
+    DecodeJpegCore(bytes.data(), bytes.size(), &d);
+    if (d.error != ER_SUCCESS) return d.error;
+    auto** lines = static_cast<void**>(std::calloc(d.height, sizeof(void*)));
+    if (!lines) {
+        std::free(d.pixels);
+        return ER_MEMORYERR;
+    }
+    for (std::uint32_t y = 0; y < d.height; ++y) lines[y] = d.pixels + std::size_t(y) * d.stride;
+    FreeImageBuffers(info);
+    info->p_bit_data = d.pixels;
+    info->pp_line_addr = lines;
+    info->width = d.width;
+    info->height = d.height;
+    info->bitcount = d.bits;
+    info->order = ORDER_TOPDOWN;
+    SetStandardMasks(info);
+    if (d.bits == 8) SetGreyPalette(info, 256);
+    else info->pal_count = 0;
+    info->imgnumbers = 1;
+    info->data_state = SDT_COMPLETE;
+    return ER_SUCCESS;
+}
+
+int jpeg_save_image(const char* filename, LPINFOSTR info, LPSAVESTR save) { return SaveJpeg(filename, info, save); }
+
+} // extern "C"

@@ -1,0 +1,225 @@
+// Tagged Image File Format through libtiff: bilevel, grey and palette images by scanlines at
+// their own depth, everything else through libtiff's RGBA reader; saving 1, 4, 8, 24 and 32
+// bits, uncompressed or (for grey and colour images) JPEG-compressed.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "rz_codec1.h"
+
+using namespace razaruv;
+
+namespace {
+
+struct TiffErrors {
+    bool failed = false;
+};
+
+int OnError(TIFF*, void* user, const char*, const char*, va_list) {
+    if (user) static_cast<TiffErrors*>(user)->failed = true;
+    return 1;
+}
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser {
+    TIFF* tif;
+    ~TiffCloser() {
+        if (tif) TIFFClose(tif);
+    }
+};
+
+TIFF* OpenTiff(const char* filename, const char* mode, TiffErrors* errors) {
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    if (!opts) return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, errors);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, nullptr);
+    // No single buffer above the pixel cap at four bytes per pixel.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, static_cast<tmsize_t>(kMaxPixels));
+    TIFF* tif = TIFFOpenExt(filename, mode, opts);
+    TIFFOpenOptionsFree(opts);
+    return tif;
+}
+
+// Bilevel, grey and palette images stored in strips with one sample per pixel.
+int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::uint16_t bps, std::uint16_t photometric,
+                TiffErrors& errors) {
+    int rc = AllocImage(info, w, h, bps, ORDER_TOPDOWN);
+    if (rc != ER_SUCCESS) return rc;
+    const std::uint32_t n = 1u << bps;
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) return ER_BADIMAGE;
+        info->pal_count = n;
+        for (std::uint32_t i = 0; i < n; ++i)
+            info->palette[i] = PALITEM{std::uint8_t(b[i] >> 8), std::uint8_t(g[i] >> 8), std::uint8_t(r[i] >> 8), 0};
+    } else {
+        SetGreyPalette(info, n);
+        if (photometric == PHOTOMETRIC_MINISWHITE)
+            for (std::uint32_t i = 0; i < n / 2; ++i) std::swap(info->palette[i], info->palette[n - 1 - i]);
+    }
+    tmsize_t scan = TIFFScanlineSize(tif);
+    if (scan <= 0 || static_cast<std::uint64_t>(scan) > RowBytes(w, bps)) return ER_BADIMAGE;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        if (TIFFReadScanline(tif, Row(info, y), y, 0) < 0 || errors.failed) return ER_BADIMAGE;
+    }
+    if (bps < 8) CrossBytes(static_cast<std::uint8_t*>(info->p_bit_data), std::size_t(RowBytes(w, bps)) * h, bps);
+    return ER_SUCCESS;
+}
+
+int LoadRgba(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, bool alpha, TiffErrors& errors) {
+    char emsg[1024];
+    if (!TIFFRGBAImageOK(tif, emsg)) return ER_NSIMGFOR;
+    std::vector<std::uint32_t> raster;
+    try {
+        raster.resize(std::size_t(w) * h);
+    } catch (const std::bad_alloc&) {
+        return ER_MEMORYERR;
+    }
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) || errors.failed) return ER_BADIMAGE;
+    const std::uint32_t bits = alpha ? 32 : 24;
+    int rc = AllocImage(info, w, h, bits, ORDER_TOPDOWN);
+    if (rc != ER_SUCCESS) return rc;
+    SetStandardMasks(info);
+    const std::uint32_t step = bits / 8;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::uint8_t* row = Row(info, y);
+        const std::uint32_t* src = raster.data() + std::size_t(y) * w;
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint32_t p = src[x];
+            row[x * step] = static_cast<std::uint8_t>(TIFFGetB(p));
+            row[x * step + 1] = static_cast<std::uint8_t>(TIFFGetG(p));
+            row[x * step + 2] = static_cast<std::uint8_t>(TIFFGetR(p));
+            if (alpha) row[x * step + 3] = static_cast<std::uint8_t>(TIFFGetA(p));
+        }
+    }
+    return ER_SUCCESS;
+}
+
+int LoadTiff(const char* filename, LPINFOSTR info) {
+    TiffErrors errors;
+    {
+        std::vector<std::uint8_t> probe;
+        int rc = ReadFile(filename, probe);
+        if (rc != ER_SUCCESS) return rc;
+        if (probe.size() < 8) return probe.size() >= 2 && (probe[0] == 'I' || probe[0] == 'M') ? ER_BADIMAGE : ER_NONIMAGE;
+        bool magic = (probe[0] == 'I' && probe[1] == 'I') || (probe[0] == 'M' && probe[1] == 'M');
+        if (!magic) return ER_NONIMAGE;
+    }
+    TiffCloser tif{OpenTiff(filename, "r", &errors)};
+    if (!tif.tif) return ER_BADIMAGE;
+    std::uint32_t w = 0, h = 0;
+    std::uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG;
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    TIFFGetField(tif.tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif.tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(tif.tif, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetFieldDefaulted(tif.tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif.tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif.tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    if (!TIFFGetField(tif.tif, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
+    if (!DimensionsAcceptable(w, h) || errors.failed) return ER_BADIMAGE;
+
+    bool indexed = spp == 1 && !TIFFIsTiled(tif.tif) && (bps == 1 || bps == 2 || bps == 4 || bps == 8) &&
+                   (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
+                    photometric == PHOTOMETRIC_PALETTE);
+    if (indexed) return LoadIndexed(tif.tif, info, w, h, bps, photometric, errors);
+    bool alpha = extraCount > 0 && extra && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+    return LoadRgba(tif.tif, info, w, h, alpha, errors);
+}
+
+int SaveTiff(const char* filename, const INFOSTR* info, const SAVESTR* save) {
+    if (!RecordSavable(info)) return ER_NOTSUPPORT;
+    const std::uint32_t w = info->width, h = info->height, bits = info->bitcount;
+    const bool jpeg = save && save->para_value[0] == 1;
+    TiffErrors errors;
+    TiffCloser tif{OpenTiff(filename, "w", &errors)};
+    if (!tif.tif) return ER_FILERWERR;
+    TIFFSetField(tif.tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif.tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif.tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif.tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+
+    // What each row becomes: indices as stored (DIB bit order), or converted colour.
+    enum class Kind { Indexed, Rgb, Rgba } kind;
+    std::vector<std::uint16_t> mapR, mapG, mapB;
+    bool compress = false;
+    if (bits <= 8) {
+        kind = Kind::Indexed;
+        const std::uint32_t full = 1u << bits;
+        TIFFSetField(tif.tif, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(tif.tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        if (info->pal_count == full && IsGreyPalette(info)) {
+            TIFFSetField(tif.tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+            compress = jpeg && bits == 8; // JPEG holds 8-bit grey, never palette indices
+        } else {
+            TIFFSetField(tif.tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+            mapR.assign(full, 0);
+            mapG.assign(full, 0);
+            mapB.assign(full, 0);
+            for (std::uint32_t i = 0; i < full && i < info->pal_count; ++i) {
+                mapR[i] = static_cast<std::uint16_t>(info->palette[i].red * 257);
+                mapG[i] = static_cast<std::uint16_t>(info->palette[i].green * 257);
+                mapB[i] = static_cast<std::uint16_t>(info->palette[i].blue * 257);
+            }
+            TIFFSetField(tif.tif, TIFFTAG_COLORMAP, mapR.data(), mapG.data(), mapB.data());
+        }
+    } else {
+        kind = bits == 32 && info->a_mask ? Kind::Rgba : Kind::Rgb;
+        TIFFSetField(tif.tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif.tif, TIFFTAG_SAMPLESPERPIXEL, kind == Kind::Rgba ? 4 : 3);
+        TIFFSetField(tif.tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        if (kind == Kind::Rgba) {
+            std::uint16_t es = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(tif.tif, TIFFTAG_EXTRASAMPLES, 1, &es);
+        }
+        compress = jpeg;
+    }
+    TIFFSetField(tif.tif, TIFFTAG_COMPRESSION, compress ? COMPRESSION_JPEG : COMPRESSION_NONE);
+    if (compress) TIFFSetField(tif.tif, TIFFTAG_JPEGQUALITY, 75);
+    TIFFSetField(tif.tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif.tif, 0));
+
+    std::vector<std::uint8_t> bgra(std::size_t(w) * 4), row(std::size_t(w) * 4 + 4);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        if (kind == Kind::Indexed) {
+            RowToDibOrder(info, y, row.data());
+        } else {
+            RowToBgra(info, y, bgra.data());
+            const std::uint32_t step = kind == Kind::Rgba ? 4 : 3;
+            for (std::uint32_t x = 0; x < w; ++x) {
+                row[x * step] = bgra[4 * x + 2];
+                row[x * step + 1] = bgra[4 * x + 1];
+                row[x * step + 2] = bgra[4 * x];
+                if (step == 4) row[x * step + 3] = bgra[4 * x + 3];
+            }
+        }
+        if (TIFFWriteScanline(tif.tif, row.data(), y, 0) < 0) return ER_FILERWERR;
+    }
+    if (!TIFFWriteDirectory(tif.tif) || errors.failed) return ER_FILERWERR;
+    TIFF* t = tif.tif;
+    tif.tif = nullptr;
+    TIFFClose(t);
+    return errors.failed ? ER_FILERWERR : ER_SUCCESS;
+}
+
+} // namespace
+
+extern "C" {
+
+int tiff_load_image(const char* filename, LPINFOSTR info) {
+    if (!info) return ER_SYSERR;
+    int rc = LoadTiff(filename, info);
+    if (rc != ER_SUCCESS) {
+        FreeImageBuffers(info);
+        return rc;
+    }
+    info->imgnumbers = 1;
+    info->data_state = SDT_COMPLETE;
+    return ER_SUCCESS;
+}
+
+int tiff_save_image(const char* filename, LPINFOSTR info, LPSAVESTR save) { return SaveTiff(filename, info, save); }
+
+} // extern "C"
