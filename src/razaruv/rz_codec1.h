@@ -96,6 +96,9 @@ void RowToBgra(const INFOSTR* info, std::uint32_t y, std::uint8_t* out);
 // (leftmost pixel in the high bits), as most file formats store them.
 void RowToDibOrder(const INFOSTR* info, std::uint32_t y, std::uint8_t* out);
 
+// Frees a record's pixels, extra images and play order after a failed load.
+void ResetRecord(LPINFOSTR info);
+
 // Validates a record handed to a saver: pixel data present, dimensions accepted, depth known.
 bool RecordSavable(const INFOSTR* info);
 

@@ -1,0 +1,77 @@
+// JBIG bi-level images through jbigkit's decoder: one plane loads as 1 bit with a white/black
+// palette (a set bit is black). Images with several bit planes are not supported.
+#include <cstring>
+#include <vector>
+
+#include <jbig.h>
+
+#include "rz_codec1.h"
+
+using namespace razaruv;
+
+namespace {
+
+struct DecoderGuard {
+    jbg_dec_state state;
+    DecoderGuard() { jbg_dec_init(&state); }
+    ~DecoderGuard() { jbg_dec_free(&state); }
+    DecoderGuard(const DecoderGuard&) = delete;
+    DecoderGuard& operator=(const DecoderGuard&) = delete;
+};
+
+int LoadJbig(LPINFOSTR info, std::vector<std::uint8_t>& bytes) {
+    // A bi-level image header is 20 bytes; DL must be 0 and the plane count at least 1.
+    if (bytes.size() < 20 || bytes[0] != 0 || bytes[2] == 0) return ER_NONIMAGE;
+    // Files whose final height comes in a NEWLEN marker are patched before decoding.
+    if (jbg_newlen(bytes.data(), bytes.size()) != JBG_EOK) return ER_BADIMAGE;
+    DecoderGuard dec;
+    jbg_dec_maxsize(&dec.state, kMaxSide, kMaxSide);
+    std::size_t pos = 0;
+    int result = JBG_EAGAIN;
+    while (pos < bytes.size()) {
+        std::size_t used = 0;
+        result = jbg_dec_in(&dec.state, bytes.data() + pos, bytes.size() - pos, &used);
+        pos += used;
+        if (result != JBG_EOK_INTR) break;
+        if (used == 0) break;
+    }
+    if (result != JBG_EOK) return ER_BADIMAGE;
+    if (jbg_dec_getplanes(&dec.state) != 1) return ER_NSIMGFOR;
+    const unsigned long w = jbg_dec_getwidth(&dec.state), h = jbg_dec_getheight(&dec.state);
+    if (w > kMaxSide || h > kMaxSide) return ER_BADIMAGE;
+    const unsigned char* plane = jbg_dec_getimage(&dec.state, 0);
+    if (!plane) return ER_BADIMAGE;
+    int rc = AllocImage(info, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 1, ORDER_TOPDOWN);
+    if (rc != ER_SUCCESS) return rc;
+    const std::size_t srcRow = (w + 7) / 8;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::uint8_t* row = Row(info, y);
+        std::memcpy(row, plane + y * srcRow, srcRow);
+        CrossBytes(row, srcRow, 1);
+    }
+    info->pal_count = 2;
+    info->palette[0] = PALITEM{255, 255, 255, 0};
+    info->palette[1] = PALITEM{0, 0, 0, 0};
+    return ER_SUCCESS;
+}
+
+} // namespace
+
+extern "C" {
+
+int jbig_load_image(const char* filename, LPINFOSTR info) {
+    if (!info) return ER_SYSERR;
+    std::vector<std::uint8_t> bytes;
+    int rc = ReadFile(filename, bytes);
+    if (rc != ER_SUCCESS) return rc;
+    rc = LoadJbig(info, bytes);
+    if (rc != ER_SUCCESS) {
+        FreeImageBuffers(info);
+        return rc;
+    }
+    info->imgnumbers = 1;
+    info->data_state = SDT_COMPLETE;
+    return ER_SUCCESS;
+}
+
+} // extern "C"
