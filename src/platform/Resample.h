@@ -1,0 +1,23 @@
+// Scaling of premultiplied 0xAARRGGBB pixels: area averaging when shrinking, nearest neighbour
+// when enlarging (each axis on its own), and the "over" blend of the result onto a bitmap.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Graphics.h"
+
+namespace vellorin {
+class TBitmap;
+}
+
+namespace vellorin::pixel {
+
+std::uint32_t Premultiply(std::uint32_t argb);
+
+// Scales `src` (sw x sh, premultiplied) onto the part of `dest` that lies inside `target`
+// and blends it there; the target's own alpha is kept.
+void StretchBlendPremultiplied(TBitmap& target, const TRect& dest, const std::vector<std::uint32_t>& src,
+                               int sw, int sh);
+
+} // namespace vellorin::pixel

@@ -1,0 +1,172 @@
+// The platform bitmap: size, pixel format, palette and pixel access.
+#include "platform/TBitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/BitmapStore.h"
+
+namespace vellorin {
+
+using namespace pixel;
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(int width, int height, TPixelFormat pf) : pf_(pf) {
+    if (IsIndexed(pf_)) palette_ = FixedPalette(BitsOf(pf_));
+    SetSize(width, height);
+}
+
+TBitmap::TBitmap(const TBitmap& other)
+    : Transparent(other.Transparent), TransparentColor(other.TransparentColor), width_(other.width_),
+      height_(other.height_), pf_(other.pf_), palette_(other.palette_), pixels_(other.pixels_) {}
+
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+    if (this == &other) return *this;
+    Transparent = other.Transparent;
+    TransparentColor = other.TransparentColor;
+    width_ = other.width_;
+    height_ = other.height_;
+    pf_ = other.pf_;
+    palette_ = other.palette_;
+    pixels_ = other.pixels_;
+    // The canvas stays: it draws on this object, whatever its pixels are now.
+    return *this;
+}
+
+TBitmap::~TBitmap() = default;
+
+bool TBitmap::SetSize(int width, int height) {
+    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return false;
+    const int bits = BitCount();
+    const std::uint64_t bytes = CheckedStoreBytes(width, height, bits);
+    if (bytes == 0 && width > 0 && height > 0) return false;
+    if (width == width_ && height == height_) return true;
+    if (IsIndexed(pf_) && palette_.empty()) palette_ = FixedPalette(bits);
+
+    std::vector<std::uint8_t> fresh(static_cast<std::size_t>(bytes));
+    const int rowBytes = TDibDescription::RowBytes(width, bits);
+    const std::uint32_t white = ArgbToStored(0xFFFFFFFFu, pf_, palette_);
+    if (bits >= 8) {
+        // Build one white row, then copy it.
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
+        for (int x = 0; x < width; ++x) RawSet(row.data(), x, bits, white);
+        for (int y = 0; y < height; ++y) std::memcpy(fresh.data() + std::size_t(y) * rowBytes, row.data(), row.size());
+    } else {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) RawSet(fresh.data() + std::size_t(y) * rowBytes, x, bits, white);
+    }
+    const int keepW = std::min(width, width_), keepH = std::min(height, height_);
+    const int oldRow = RowBytes();
+    for (int y = 0; y < keepH; ++y) {
+        const std::uint8_t* src = pixels_.data() + std::size_t(y) * oldRow;
+        std::uint8_t* dst = fresh.data() + std::size_t(y) * rowBytes;
+        if (bits % 8 == 0) {
+            std::memcpy(dst, src, std::size_t(keepW) * (bits / 8));
+        } else {
+            for (int x = 0; x < keepW; ++x) RawSet(dst, x, bits, RawGet(src, x, bits));
+        }
+    }
+    pixels_ = std::move(fresh);
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat pf) {
+    if (pf == pf_) return;
+    const int newBits = BitsOf(pf);
+    std::vector<std::uint32_t> argb(std::size_t(width_) * height_);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) argb[std::size_t(y) * width_ + x] = GetPixelARGB(x, y);
+
+    std::vector<TRGBQuad> palette;
+    if (IsIndexed(pf)) {
+        // Keep the exact colours when they fit; else the fixed palette of that depth.
+        const std::size_t cap = std::size_t(1) << newBits;
+        std::vector<TRGBQuad> exact;
+        std::unordered_map<std::uint32_t, int> seen;
+        for (std::uint32_t c : argb) {
+            const std::uint32_t key = c & 0xFFFFFFu;
+            if (seen.count(key)) continue;
+            if (exact.size() >= cap) {
+                exact.clear();
+                break;
+            }
+            seen.emplace(key, int(exact.size()));
+            exact.push_back(TRGBQuad{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0});
+        }
+        palette = exact.empty() ? FixedPalette(newBits) : PaletteWithFixedFill(exact, newBits);
+    }
+
+    const int rowBytes = TDibDescription::RowBytes(width_, newBits);
+    std::vector<std::uint8_t> fresh(std::size_t(rowBytes) * height_);
+    std::unordered_map<std::uint32_t, std::uint32_t> cache;
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* row = fresh.data() + std::size_t(y) * rowBytes;
+        for (int x = 0; x < width_; ++x) {
+            std::uint32_t c = argb[std::size_t(y) * width_ + x];
+            if (pf == TPixelFormat::pf32bit && pf_ != TPixelFormat::pf32bit) c |= 0xFF000000u;
+            RawSet(row, x, newBits, ArgbToStored(c, pf, palette, &cache));
+        }
+    }
+    pf_ = pf;
+    palette_ = std::move(palette);
+    pixels_ = std::move(fresh);
+}
+
+void TBitmap::SetPalette(const std::vector<TRGBQuad>& colors) {
+    if (!IsIndexed(pf_) || colors.empty()) return;
+    const int bits = BitCount();
+    palette_.assign(colors.begin(), colors.begin() + std::min(colors.size(), std::size_t(1) << bits));
+    const std::uint32_t last = std::uint32_t(palette_.size() - 1);
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* row = ScanLine(y);
+        for (int x = 0; x < width_; ++x)
+            if (RawGet(row, x, bits) > last) RawSet(row, x, bits, last);
+    }
+}
+
+std::uint8_t* TBitmap::ScanLine(int y) {
+    if (y < 0 || y >= height_) return nullptr;
+    return pixels_.data() + std::size_t(y) * RowBytes();
+}
+
+const std::uint8_t* TBitmap::ScanLine(int y) const {
+    if (y < 0 || y >= height_) return nullptr;
+    return pixels_.data() + std::size_t(y) * RowBytes();
+}
+
+// Outside the bitmap the answer is 0xFFFFFFFF, GDI's "invalid colour".
+TColor TBitmap::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFFFFFFFFu;
+    return ColorFromArgb(GetPixelARGB(x, y));
+}
+
+// Painting a colour makes a 32-bit pixel opaque.
+void TBitmap::SetPixel(int x, int y, TColor c) { SetPixelARGB(x, y, ArgbFromColor(c)); }
+
+std::uint32_t TBitmap::GetPixelARGB(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return StoredToArgb(RawGet(ScanLine(y), x, BitCount()), pf_, palette_);
+}
+
+void TBitmap::SetPixelARGB(int x, int y, std::uint32_t argb) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    RawSet(ScanLine(y), x, BitCount(), ArgbToStored(argb, pf_, palette_));
+}
+
+TCanvas& TBitmap::Canvas() {
+    if (!canvas_) canvas_ = std::make_unique<TCanvas>(*this);
+    return *canvas_;
+}
+
+void TBitmap::Clear() {
+    width_ = 0;
+    height_ = 0;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+}
+
+} // namespace vellorin
