@@ -125,7 +125,8 @@ void TQvIcl::WalkDirectory(std::uint32_t directory, std::uint32_t level, TQvIcon
         bool intoDirectory = false;
         if (e.DataIsDirectory()) {
             auto sub = pe_.Directory(e.Target());
-            intoDirectory = !sub.empty() && sub.front().DataIsDirectory();
+            if (sub.empty()) continue; // an empty type or name directory holds nothing
+            intoDirectory = sub.front().DataIsDirectory();
         }
         if (intoDirectory)
             WalkDirectory(e.Target(), type, list, counter, depth + 1);
