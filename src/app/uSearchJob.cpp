@@ -1,0 +1,90 @@
+// The folder job and the file-list job of the extraction dialog.
+#include "app/uSearchJob.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "icon/uIconList.h"
+#include "io/uIconIO.h"
+
+namespace vellorin {
+
+namespace {
+
+struct Entry {
+    std::string Name;
+    bool Directory = false;
+};
+
+// The folder's entries in name order: only regular files and real directories; symbolic links,
+// devices, pipes and sockets are left out (lstat never follows or opens them).
+std::vector<Entry> ListFolder(const std::string& path) {
+    std::vector<Entry> entries;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return entries;
+    while (dirent* d = ::readdir(dir)) {
+        std::string name = d->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        if (::lstat((path + name).c_str(), &st) != 0) continue;
+        if (S_ISREG(st.st_mode)) entries.push_back({name, false});
+        else if (S_ISDIR(st.st_mode)) entries.push_back({name, true});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.Name < b.Name; });
+    return entries;
+}
+
+bool WalkFolder(TIconIO& io, TQvIconList& target, const std::string& folder, bool recursive,
+                TSearchProgress& progress, TSearchCounts& counts) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') path += '/';
+    ++counts.Folders;
+    for (const Entry& entry : ListFolder(path)) {
+        if (progress.Cancelled()) return false;
+        // Hidden folders are not entered; like folders met without recursion they pass through
+        // the file step, where no importer takes them.
+        if (entry.Directory && recursive && entry.Name[0] != '.') {
+            if (!WalkFolder(io, target, path + entry.Name, recursive, progress, counts)) return false;
+            continue;
+        }
+        progress.FileStep(" " + path + entry.Name, counts);
+        ++counts.Files;
+        if (entry.Directory) continue;
+        TIconImport* importer = io.FindImporter(ExtractExt(entry.Name));
+        if (!importer || importer->Has(ioImportPages)) continue;
+        int added = 0;
+        try {
+            if (!importer->Import(target, path + entry.Name, added)) continue;
+        } catch (...) {
+            continue; // an unreadable file is skipped without a message
+        }
+        counts.Icons += added;
+        if (added > 0) progress.IconsFound(target, counts);
+    }
+    return true;
+}
+
+} // namespace
+
+bool RunFolderJob(TIconIO& io, TQvIconList& target, const std::string& folder, bool recursive,
+                  TSearchProgress& progress, TSearchCounts& counts) {
+    return WalkFolder(io, target, folder, recursive, progress, counts);
+}
+
+bool RunFileListJob(TIconIO& io, TQvIconList& target, const std::vector<std::string>& files,
+                    TSearchProgress& progress, TSearchCounts& counts) {
+    for (const auto& file : files) {
+        ++counts.Files;
+        progress.FileStep(file, counts);
+        if (progress.Cancelled()) return false;
+        int added = 0;
+        if (!io.ImportFile(target, file, added)) continue;
+        counts.Icons += added;
+        if (added > 0) progress.IconsFound(target, counts);
+    }
+    return true;
+}
+
+} // namespace vellorin

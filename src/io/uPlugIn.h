@@ -1,0 +1,98 @@
+// The importer and exporter base classes, their capability flags, and the naming rule that gives
+// every exported icon or image page a file name of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vellorin {
+
+class TBitmap;
+class TQvIcon;
+class TQvIconList;
+
+// Capability flags shared by importers and exporters, held in one byte.
+enum TIOFlag : std::uint8_t {
+    ioHasOptions = 1 << 0,    // ShowOptions opens an options dialog
+    ioImportPages = 1 << 1,   // delivers one bitmap per image through ImportPage
+    ioImportFile = 1 << 2,    // reads the whole file into a list through Import
+    ioNumberedNames = 1 << 3, // icons of one file are named with "_" and a 1-based number
+};
+using TIOFlags = std::uint8_t;
+
+// What ShowOptions asks of the GUI; the export options dialog supplies it.
+class TExportOptionsUI {
+public:
+    virtual ~TExportOptionsUI() = default;
+    // Shows the options of the exporter `ext` ("JPG", "TIF" or "PBM") stored in `settingsFile`.
+    virtual void ShowExportOptions(const std::string& ext, const std::string& settingsFile) = 0;
+};
+
+class TIconImport {
+public:
+    TIconImport() = default;
+    virtual ~TIconImport() = default;
+    TIconImport(const TIconImport&) = delete;
+    TIconImport& operator=(const TIconImport&) = delete;
+
+    std::string Ext;                    // upper case, no dot; empty for screen capture
+    std::vector<std::string> ExtraExts; // upper case, no dots
+    std::string Description;
+    std::string LastError;
+    TIOFlags Flags = 0;
+
+    bool Has(TIOFlag flag) const { return (Flags & flag) != 0; }
+
+    virtual void ShowOptions() {}
+    // Appends the file's icons to `list`; `count` receives how many.
+    virtual bool Import(TQvIconList& list, const std::string& fileName, int& count) { return false; }
+    // With `bitmap` null sets `page` to the number of images; else fills `bitmap` with image `page`.
+    virtual bool ImportPage(const std::string& fileName, std::uint16_t& page, TBitmap* bitmap) { return false; }
+};
+
+class TIconExport {
+public:
+    TIconExport() = default;
+    virtual ~TIconExport() = default;
+    TIconExport(const TIconExport&) = delete;
+    TIconExport& operator=(const TIconExport&) = delete;
+
+    std::string Ext;
+    std::vector<std::string> ExtraExts;
+    std::string Description;
+    TIOFlags Flags = 0;
+    std::string LastError;
+
+    bool Has(TIOFlag flag) const { return (Flags & flag) != 0; }
+
+    virtual void ShowOptions() {}
+    // Writes the icons list[indices[0]] .. list[indices[n-1]]; `exported` counts the icons done.
+    // Indices are plain list indexes: a selection of any size is exported.
+    virtual bool Export(const TQvIconList& list, const std::vector<int>& indices, bool singleImage, int width,
+                        int height, const std::string& dir, const std::string& baseName, int& exported) {
+        return false;
+    }
+};
+
+// The file name an exported icon (pageIndex < 0) or one of its pages gets in `dir`: the icon's
+// name cleaned of characters a file name cannot hold, or baseName + number when nothing is left,
+// the page's size and colour text, and "_1", "_2", ... until no file of that name exists.
+std::string MakeExportFileName(const TQvIcon& icon, const std::string& dir, const std::string& baseName,
+                               const std::string& ext, int number, int pageIndex);
+
+// The icon name with every character removed that is not printable ASCII or that a file name
+// cannot hold (\ / : * ? ' " < > |).
+std::string CleanExportName(const std::string& name);
+
+// The colour text of an export file name: "Mono", "16", "256", "15b", "16b", "24b", "XP", "Unknown".
+std::string ExportColorText(int bitCount);
+
+// Upper-cases ASCII letters.
+std::string UpperCase(std::string s);
+// The extension of a file name (after the last dot of its last component), without the dot.
+std::string ExtractExt(const std::string& fileName);
+// The file name without folder and extension.
+std::string ExtractBaseName(const std::string& fileName);
+
+} // namespace vellorin
