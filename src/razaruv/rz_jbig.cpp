@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
+extern "C" { // jbigkit's header declares no C linkage itself
 #include <jbig.h>
+}
 
 #include "rz_codec1.h"
 
