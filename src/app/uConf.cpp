@@ -1,0 +1,230 @@
+// The settings object: registration of every entry, the reading rules, and the single load and save.
+#include "app/uConf.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/uFileAssign.h"
+#include "platform/IniFile.h"
+
+namespace vellorin {
+
+namespace {
+
+TConfig* g_config = nullptr;
+
+std::string FolderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+std::optional<std::int32_t> ParseSettingInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::string_view rest = text.substr(i);
+    bool hex = false;
+    if (rest.starts_with('$')) {
+        hex = true;
+        rest.remove_prefix(1);
+    } else if (rest.starts_with("0x") || rest.starts_with("0X")) {
+        hex = true;
+        rest.remove_prefix(2);
+    }
+    if (rest.empty()) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : rest) {
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return std::nullopt;
+        v = v * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+        if (v > 0xFFFFFFFFull) return std::nullopt;
+    }
+    if (hex) {
+        // Hexadecimal text gives the 32 bits as they stand: $FFFFFFFF is -1.
+        auto bits = static_cast<std::uint32_t>(v);
+        if (negative) bits = 0u - bits;
+        return static_cast<std::int32_t>(bits);
+    }
+    if (negative ? v > 2147483648ull : v > 2147483647ull) return std::nullopt;
+    return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(v)) : static_cast<std::int32_t>(v);
+}
+
+int StoredViewMode(std::int32_t stored) {
+    int mode = static_cast<int>(static_cast<std::uint32_t>(stored) & 0xFF);
+    return mode <= 2 ? mode : 1;
+}
+
+std::string ExecutableIniPath(const std::string& executablePath) {
+    auto slash = executablePath.find_last_of('/');
+    auto dot = executablePath.find_last_of('.');
+    std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+                           ? executablePath.substr(0, dot)
+                           : executablePath;
+    return stem + ".ini";
+}
+
+std::string SettingsFilePath() {
+    if (const char* forced = std::getenv("VELLORIN_INI"); forced && *forced) return forced;
+    std::string exe = ExecutablePath();
+    if (!exe.empty() && ::access(FolderOf(exe).c_str(), W_OK) == 0) return ExecutableIniPath(exe);
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') config = xdg;
+    else if (const char* home = std::getenv("HOME")) config = std::string(home) + "/.config";
+    return config + "/vellorin/vellorin.ini";
+}
+
+TConfig* Config() { return g_config; }
+
+TConfig::TConfig() : TConfig(SettingsFilePath()) {}
+
+TConfig::TConfig(std::string fileName) : fileName_(std::move(fileName)) {
+    RegisterAll();
+    Load();
+    if (!g_config) g_config = this;
+}
+
+TConfig::~TConfig() {
+    std::string error;
+    if (!Save(&error))
+        std::fprintf(stderr, "vellorin: settings not saved to %s: %s\n", fileName_.c_str(), error.c_str());
+    if (g_config == this) g_config = nullptr;
+}
+
+void TConfig::RegisterAll() {
+    for (int i = 0; i < 4; ++i) AddString("Recent", "FileName" + std::to_string(i), "");
+    AddInteger("IconView", "ViewMode", 1);
+    AddInteger("IconView", "BackColor", 0xFFFFFF);
+    AddString("IconShell", "AppName", "");
+    AddInteger("IconShell", "DbClickAction", 1);
+    AddBool("IconShell", "IsRegICL", false);
+    AddString("Camera", "Format", "bmp");
+    AddBool("Camera", "Openwhendone", true);
+    AddString("HTMLGen", "Format", "jpg");
+    AddInteger("HTMLGen", "PixelWidth", 128);
+    AddInteger("HTMLGen", "PixelHeight", 128);
+    AddInteger("HTMLGen", "Cols", 4);
+    AddInteger("HTMLGen", "Rows", 5);
+    AddBool("HTMLGen", "Viewwhendone", true);
+    for (int i = 1; i <= 10; ++i) AddString("HTMLGen", "FolderHist" + std::to_string(i), "");
+    AddString("Shell", "EditWith", "");
+    AddString("Shell", "EditWithCaption", "");
+}
+
+void TConfig::AddInteger(std::string section, std::string key, std::int32_t defaultValue) {
+    auto item = std::make_unique<TConfigItem>();
+    item->Section = std::move(section);
+    item->Key = std::move(key);
+    item->Kind = TConfigKind::Integer;
+    item->IntValue = item->IntDefault = defaultValue;
+    items_.push_back(std::move(item));
+}
+
+void TConfig::AddString(std::string section, std::string key, std::string defaultValue) {
+    auto item = std::make_unique<TConfigItem>();
+    item->Section = std::move(section);
+    item->Key = std::move(key);
+    item->Kind = TConfigKind::String;
+    item->StrValue = item->StrDefault = std::move(defaultValue);
+    items_.push_back(std::move(item));
+}
+
+void TConfig::AddBool(std::string section, std::string key, bool defaultValue) {
+    auto item = std::make_unique<TConfigItem>();
+    item->Section = std::move(section);
+    item->Key = std::move(key);
+    item->Kind = TConfigKind::Boolean;
+    item->BoolValue = item->BoolDefault = defaultValue;
+    items_.push_back(std::move(item));
+}
+
+void TConfig::Load() {
+    TIniFile ini(fileName_);
+    ini.Load(); // a missing or unreadable file leaves every entry at its default
+    for (auto& item : items_) {
+        switch (item->Kind) {
+        case TConfigKind::Integer:
+            item->IntValue = ParseSettingInteger(ini.ReadString(item->Section, item->Key)).value_or(item->IntDefault);
+            break;
+        case TConfigKind::String:
+            item->StrValue = ini.ReadString(item->Section, item->Key, item->StrDefault);
+            break;
+        case TConfigKind::Boolean:
+            if (auto v = ParseSettingInteger(ini.ReadString(item->Section, item->Key))) item->BoolValue = *v != 0;
+            else item->BoolValue = item->BoolDefault;
+            break;
+        }
+    }
+}
+
+bool TConfig::Save(std::string* error) {
+    TIniFile ini(fileName_);
+    // Reread the file so that keys written since the start (the exporters' options) and lines of
+    // other programs survive.
+    if (!ini.Load(error)) return false;
+    for (const auto& item : items_) {
+        switch (item->Kind) {
+        case TConfigKind::Integer: ini.WriteString(item->Section, item->Key, std::to_string(item->IntValue)); break;
+        case TConfigKind::String: ini.WriteString(item->Section, item->Key, item->StrValue); break;
+        case TConfigKind::Boolean: ini.WriteString(item->Section, item->Key, item->BoolValue ? "1" : "0"); break;
+        }
+    }
+    // The folder of the per-user file may not exist yet.
+    std::error_code ec;
+    std::filesystem::create_directories(FolderOf(fileName_), ec);
+    return ini.Save(error);
+}
+
+TConfigItem* TConfig::Find(std::string_view section, std::string_view key, TConfigKind kind) const {
+    for (const auto& item : items_)
+        if (SameTextAscii(item->Section, section) && SameTextAscii(item->Key, key))
+            return item->Kind == kind ? item.get() : nullptr;
+    return nullptr;
+}
+
+std::int32_t TConfig::GetInteger(std::string_view section, std::string_view key) const {
+    auto* item = Find(section, key, TConfigKind::Integer);
+    return item ? item->IntValue : 0;
+}
+
+std::string TConfig::GetString(std::string_view section, std::string_view key) const {
+    auto* item = Find(section, key, TConfigKind::String);
+    return item ? item->StrValue : std::string();
+}
+
+bool TConfig::GetBool(std::string_view section, std::string_view key) const {
+    auto* item = Find(section, key, TConfigKind::Boolean);
+    return item && item->BoolValue;
+}
+
+void TConfig::SetInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    if (auto* item = Find(section, key, TConfigKind::Integer)) item->IntValue = value;
+}
+
+void TConfig::SetString(std::string_view section, std::string_view key, std::string_view value) {
+    if (auto* item = Find(section, key, TConfigKind::String)) item->StrValue = value;
+}
+
+void TConfig::SetBool(std::string_view section, std::string_view key, bool value) {
+    if (auto* item = Find(section, key, TConfigKind::Boolean)) item->BoolValue = value;
+}
+
+std::int32_t ReadExportOption(const std::string& settingsFile, std::string_view section, std::string_view key,
+                              std::int32_t defaultValue) {
+    return ParseSettingInteger(GetPrivateProfileString(section, key, "", settingsFile)).value_or(defaultValue);
+}
+
+bool WriteExportOption(const std::string& settingsFile, std::string_view section, std::string_view key,
+                       std::int32_t value) {
+    return WritePrivateProfileString(section, key, std::to_string(value), settingsFile);
+}
+
+} // namespace vellorin

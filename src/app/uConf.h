@@ -1,0 +1,87 @@
+// TConfig: the program's settings, a fixed set of typed entries read from the settings file once
+// at start and written back once at the end; and the exporters' options, read at each use.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellorin {
+
+enum class TConfigKind : std::uint8_t { Integer = 0, String = 1, Boolean = 2 };
+
+struct TConfigItem {
+    std::string Section;
+    std::string Key;
+    TConfigKind Kind = TConfigKind::Integer;
+    std::int32_t IntValue = 0;
+    std::string StrValue;
+    bool BoolValue = false;
+    std::int32_t IntDefault = 0;
+    std::string StrDefault;
+    bool BoolDefault = false;
+};
+
+class TConfig {
+public:
+    // Uses SettingsFilePath(). The first TConfig of the process becomes the one Config() returns.
+    TConfig();
+    explicit TConfig(std::string fileName);
+    ~TConfig(); // Save, reporting a failure on stderr
+    TConfig(const TConfig&) = delete;
+    TConfig& operator=(const TConfig&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+
+    void Load();
+    // Writes every entry in registration order, keeping the file's other lines; the file is
+    // replaced only once the whole text is written. False with the reason in `error`.
+    bool Save(std::string* error = nullptr);
+
+    std::int32_t GetInteger(std::string_view section, std::string_view key) const;
+    std::string GetString(std::string_view section, std::string_view key) const;
+    bool GetBool(std::string_view section, std::string_view key) const;
+    void SetInteger(std::string_view section, std::string_view key, std::int32_t value);
+    void SetString(std::string_view section, std::string_view key, std::string_view value);
+    void SetBool(std::string_view section, std::string_view key, bool value);
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    const TConfigItem& Items(int index) const { return *items_.at(static_cast<std::size_t>(index)); }
+
+private:
+    void RegisterAll();
+    void AddInteger(std::string section, std::string key, std::int32_t defaultValue);
+    void AddString(std::string section, std::string key, std::string defaultValue);
+    void AddBool(std::string section, std::string key, bool defaultValue);
+    TConfigItem* Find(std::string_view section, std::string_view key, TConfigKind kind) const;
+
+    std::string fileName_;
+    std::vector<std::unique_ptr<TConfigItem>> items_;
+};
+
+// The process's settings object; nullptr before it is created.
+TConfig* Config();
+
+// Where the settings live: $VELLORIN_INI when set; else the program's path with ".ini" when its
+// folder is writable (a portable copy); else $XDG_CONFIG_HOME/vellorin/vellorin.ini.
+std::string SettingsFilePath();
+// The program's path with its extension replaced by ".ini".
+std::string ExecutableIniPath(const std::string& executablePath);
+
+// Integer text as the settings store it: signed decimal, or hexadecimal after "$" or "0x"/"0X".
+std::optional<std::int32_t> ParseSettingInteger(std::string_view text);
+// The view mode a stored "IconView"/"ViewMode" starts in: the low byte; 0, 1 and 2 as they are,
+// anything else 1.
+int StoredViewMode(std::int32_t stored);
+
+// The exporters' save options, which live in the settings file outside TConfig and are read and
+// written in the file at each use.
+std::int32_t ReadExportOption(const std::string& settingsFile, std::string_view section, std::string_view key,
+                              std::int32_t defaultValue);
+bool WriteExportOption(const std::string& settingsFile, std::string_view section, std::string_view key,
+                       std::int32_t value);
+
+} // namespace vellorin
