@@ -84,9 +84,11 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, JpegDecoded* out
         JSAMPROW target = cmyk ? out->scratch : row;
         jpeg_read_scanlines(&cinfo, &target, 1);
         if (cmyk) {
-            // Adobe writes CMYK inverted: each stored value is already 255 - ink.
+            // Files with an Adobe marker store CMYK inverted (each value already 255 - ink).
+            const bool inverted = cinfo.saw_Adobe_marker;
             for (std::uint32_t x = 0; x < out->width; ++x) {
-                const std::uint8_t* s = out->scratch + 4 * x;
+                std::uint8_t s[4];
+                for (int i = 0; i < 4; ++i) s[i] = inverted ? out->scratch[4 * x + i] : 255 - out->scratch[4 * x + i];
                 row[3 * x + 2] = static_cast<std::uint8_t>(s[0] * s[3] / 255);
                 row[3 * x + 1] = static_cast<std::uint8_t>(s[1] * s[3] / 255);
                 row[3 * x] = static_cast<std::uint8_t>(s[2] * s[3] / 255);

@@ -68,6 +68,29 @@ int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std
     return ER_SUCCESS;
 }
 
+// 8-bit RGB or RGBA stored contiguously in strips: read as stored, so unassociated alpha
+// keeps its colours (libtiff's RGBA reader would premultiply them).
+int LoadRgbScanlines(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::uint16_t spp, TiffErrors& errors) {
+    const std::uint32_t bits = spp == 4 ? 32 : 24;
+    int rc = AllocImage(info, w, h, bits, ORDER_TOPDOWN);
+    if (rc != ER_SUCCESS) return rc;
+    SetStandardMasks(info);
+    tmsize_t scan = TIFFScanlineSize(tif);
+    if (scan <= 0 || static_cast<std::uint64_t>(scan) != std::uint64_t(w) * spp) return ER_BADIMAGE;
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(scan));
+    for (std::uint32_t y = 0; y < h; ++y) {
+        if (TIFFReadScanline(tif, buf.data(), y, 0) < 0 || errors.failed) return ER_BADIMAGE;
+        std::uint8_t* row = Row(info, y);
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint8_t* p = buf.data() + std::size_t(x) * spp;
+            std::uint8_t* d = row + std::size_t(x) * spp;
+            d[0] = p[2], d[1] = p[1], d[2] = p[0];
+            if (spp == 4) d[3] = p[3];
+        }
+    }
+    return ER_SUCCESS;
+}
+
 int LoadRgba(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, bool alpha, TiffErrors& errors) {
     char emsg[1024];
     if (!TIFFRGBAImageOK(tif, emsg)) return ER_NSIMGFOR;
@@ -91,7 +114,15 @@ int LoadRgba(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, bool a
             row[x * step] = static_cast<std::uint8_t>(TIFFGetB(p));
             row[x * step + 1] = static_cast<std::uint8_t>(TIFFGetG(p));
             row[x * step + 2] = static_cast<std::uint8_t>(TIFFGetR(p));
-            if (alpha) row[x * step + 3] = static_cast<std::uint8_t>(TIFFGetA(p));
+            if (alpha) {
+                // The RGBA reader hands back premultiplied colours: undo that.
+                std::uint32_t a = TIFFGetA(p);
+                row[x * step + 3] = static_cast<std::uint8_t>(a);
+                for (std::uint32_t i = 0; i < 3 && a > 0 && a < 255; ++i) {
+                    std::uint32_t v = (row[x * step + i] * 255u + a / 2) / a;
+                    row[x * step + i] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+                }
+            }
         }
     }
     return ER_SUCCESS;
@@ -126,6 +157,10 @@ int LoadTiff(const char* filename, LPINFOSTR info) {
                    (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||
                     photometric == PHOTOMETRIC_PALETTE);
     if (indexed) return LoadIndexed(tif.tif, info, w, h, bps, photometric, errors);
+    bool unassociated = extraCount == 1 && extra && extra[0] == EXTRASAMPLE_UNASSALPHA;
+    bool plainRgb = photometric == PHOTOMETRIC_RGB && bps == 8 && !TIFFIsTiled(tif.tif) &&
+                    (spp == 3 || (spp == 4 && unassociated)) && (planar == PLANARCONFIG_CONTIG);
+    if (plainRgb) return LoadRgbScanlines(tif.tif, info, w, h, spp, errors);
     bool alpha = extraCount > 0 && extra && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
     return LoadRgba(tif.tif, info, w, h, alpha, errors);
 }

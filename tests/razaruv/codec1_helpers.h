@@ -210,8 +210,8 @@ inline PeerImage ParsePam(const std::string& s) {
 }
 
 // The first image of a file as ImageMagick decodes it.
-inline PeerImage ConvertRead(const std::string& file) {
-    return ParsePam(Shell("convert '" + file + "[0]' -depth 8 pam:- 2>/dev/null"));
+inline PeerImage ConvertRead(const std::string& file, const std::string& options = "") {
+    return ParsePam(Shell("convert '" + file + "[0]' " + options + " -depth 8 pam:- 2>/dev/null"));
 }
 
 // Largest difference of one channel between two pixel lists of equal length.
