@@ -71,17 +71,8 @@ std::string SettingsFilePath();
 // The program's path with its extension replaced by ".ini".
 std::string ExecutableIniPath(const std::string& executablePath);
 
-// Integer text as the settings store it: signed decimal, or hexadecimal after "$" or "0x"/"0X".
-std::optional<std::int32_t> ParseSettingInteger(std::string_view text);
 // The view mode a stored "IconView"/"ViewMode" starts in: the low byte; 0, 1 and 2 as they are,
 // anything else 1.
 int StoredViewMode(std::int32_t stored);
-
-// The exporters' save options, which live in the settings file outside TConfig and are read and
-// written in the file at each use.
-std::int32_t ReadExportOption(const std::string& settingsFile, std::string_view section, std::string_view key,
-                              std::int32_t defaultValue);
-bool WriteExportOption(const std::string& settingsFile, std::string_view section, std::string_view key,
-                       std::int32_t value);
 
 } // namespace vellorin

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "io/uExportOptions.h"
 #include "io/uPlugIn.h"
 #include "platform/TBitmap.h"
 
@@ -88,8 +89,7 @@ private:
 // The three exporters whose save option lives in the settings file, read at every page.
 class TIconExport_Optioned : public TIconExport_Imagefile {
 public:
-    TIconExport_Optioned(const TISeeImageIO& format, std::string settingsFile, std::string section,
-                         std::string key, int defaultValue);
+    TIconExport_Optioned(const TISeeImageIO& format, std::string settingsFile, const TExportOptionKey& option);
     void ShowOptions() override;
     std::string SettingsFile;
     TExportOptionsUI* OptionsUI = nullptr;
@@ -98,8 +98,7 @@ protected:
     int StoredValue() const;
 
 private:
-    std::string section_, key_;
-    int default_;
+    TExportOptionKey option_;
 };
 
 class TIconExport_Jpeg : public TIconExport_Optioned {

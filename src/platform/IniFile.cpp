@@ -224,4 +224,39 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
     return ini.Save(error);
 }
 
+std::optional<std::int32_t> ParseSettingInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::string_view rest = text.substr(i);
+    bool hex = false;
+    if (rest.starts_with('$')) {
+        hex = true;
+        rest.remove_prefix(1);
+    } else if (rest.starts_with("0x") || rest.starts_with("0X")) {
+        hex = true;
+        rest.remove_prefix(2);
+    }
+    if (rest.empty()) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : rest) {
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return std::nullopt;
+        v = v * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+        if (v > 0xFFFFFFFFull) return std::nullopt;
+    }
+    if (hex) {
+        // Hexadecimal text gives the 32 bits as they stand: $FFFFFFFF is -1.
+        auto bits = static_cast<std::uint32_t>(v);
+        if (negative) bits = 0u - bits;
+        return static_cast<std::int32_t>(bits);
+    }
+    if (negative ? v > 2147483648ull : v > 2147483647ull) return std::nullopt;
+    return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(v)) : static_cast<std::int32_t>(v);
+}
+
 } // namespace vellorin

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,10 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view defaultValue, const std::string& fileName);
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& fileName, std::string* error = nullptr);
+
+// Integer text as the settings store it: signed decimal, or hexadecimal after "$" or "0x"/"0X".
+// Nothing for text that is not such a number.
+std::optional<std::int32_t> ParseSettingInteger(std::string_view text);
 
 // ASCII-only case-insensitive comparison, as the profile and registry names use.
 bool SameTextAscii(std::string_view a, std::string_view b);

@@ -1,0 +1,69 @@
+// Every dialog a command of the main window shows goes through TDialogs: QtDialogs shows real
+// modal dialogs, tests hand in a scripted implementation, so commands run without modal loops.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace vellorin {
+
+class TIconIO;
+class TQvIconList;
+
+enum class TConfirmResult { Yes, No, Cancel };
+
+struct TFolderChoice {
+    QString Folder;
+    bool IncludeSubFolders = false;
+};
+
+class TDialogs {
+public:
+    virtual ~TDialogs() = default;
+    virtual void ShowMessage(const QString& text) = 0;
+    // A confirmation with Yes, No and Cancel; closing the box counts as Cancel.
+    virtual TConfirmResult Confirm(const QString& text) = 0;
+    // The chosen files, or none when cancelled. `filter` is "Text|*.a;*.b|Text|*.c".
+    virtual QStringList OpenFiles(const QString& filter, bool multiple) = 0;
+    // The chosen file, or empty when cancelled; asks before overwriting.
+    virtual QString SaveFile(const QString& filter, const QString& defaultExt) = 0;
+    // The folder chooser, with or without "Include sub-directories"; nothing when cancelled.
+    virtual std::optional<TFolderChoice> ChooseFolder(bool withSubFolders, const QString& startFolder) = 0;
+    virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
+    // The extraction progress dialog over a folder or a list of files; icons go into `target`.
+    virtual void SearchFolder(TIconIO& io, TQvIconList& target, const QString& folder, bool recursive) = 0;
+    virtual void ExtractFiles(TIconIO& io, TQvIconList& target, const std::vector<std::string>& files) = 0;
+    virtual void About() = 0;
+    // Opens a document, page or mailto link with the desktop's handler; failures stay silent.
+    virtual void OpenUrl(const QString& url) = 0;
+};
+
+// Turns "Text|*.a;*.b|Text|*.c" into Qt's "Text (*.a *.b);;Text (*.c)".
+QString QtFilterFromPairs(const QString& filter);
+
+class QtDialogs : public TDialogs {
+public:
+    explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+    void ShowMessage(const QString& text) override;
+    TConfirmResult Confirm(const QString& text) override;
+    QStringList OpenFiles(const QString& filter, bool multiple) override;
+    QString SaveFile(const QString& filter, const QString& defaultExt) override;
+    std::optional<TFolderChoice> ChooseFolder(bool withSubFolders, const QString& startFolder) override;
+    std::optional<QColor> ChooseColor(const QColor& initial) override;
+    void SearchFolder(TIconIO& io, TQvIconList& target, const QString& folder, bool recursive) override;
+    void ExtractFiles(TIconIO& io, TQvIconList& target, const std::vector<std::string>& files) override;
+    void About() override;
+    void OpenUrl(const QString& url) override;
+
+private:
+    QWidget* parent_;
+};
+
+} // namespace vellorin
