@@ -1,5 +1,6 @@
 // BMP file images in memory: writing a bitmap in its own format, and reading the common
 // variants (core and info headers, 1/2/4/8/16/24/32 bits, RLE4, RLE8, bit fields, top-down).
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -17,13 +18,14 @@ struct BmpError {
     std::string text;
 };
 
-// Expands RLE8 or RLE4 data into one index byte per pixel, top row first.
+// Expands RLE8 or RLE4 data into 8-bit DIB rows of indexes, top row first.
 bool DecodeRle(ByteReader& r, bool rle4, int width, int height, std::vector<std::uint8_t>& out,
                std::string& error) {
-    out.assign(std::size_t(width) * height, 0);
+    const std::size_t stride = std::size_t(TDibDescription::RowBytes(width, 8));
+    out.assign(stride * std::size_t(height), 0);
     std::int64_t x = 0, y = 0; // y counts from the bottom row
     auto put = [&](std::uint8_t v) {
-        if (x < width && y < height) out[std::size_t(height - 1 - y) * width + std::size_t(x)] = v;
+        if (x < width && y < height) out[std::size_t(height - 1 - y) * stride + std::size_t(x)] = v;
         ++x;
     };
     while (true) {
@@ -36,14 +38,14 @@ bool DecodeRle(ByteReader& r, bool rle4, int width, int height, std::vector<std:
         }
         if (value == 0) { // end of line
             x = 0;
-            ++y;
+            y = std::min<std::int64_t>(y + 1, height);
         } else if (value == 1) { // end of bitmap
             return true;
         } else if (value == 2) { // delta
             const std::uint8_t dx = r.u8(), dy = r.u8();
             if (!r.ok()) break;
             x = std::min<std::int64_t>(x + dx, width);
-            y += dy;
+            y = std::min<std::int64_t>(y + dy, height);
         } else { // absolute run of `value` pixels, padded to a word
             const std::size_t bytes = rle4 ? (value + 1) / 2 : value;
             auto run = r.bytes(bytes + (bytes & 1));
@@ -52,7 +54,6 @@ bool DecodeRle(ByteReader& r, bool rle4, int width, int height, std::vector<std:
                 put(rle4 ? std::uint8_t((i & 1) ? run[i / 2] & 0xF : run[i / 2] >> 4) : run[i]);
             x = std::min<std::int64_t>(x, width);
         }
-        if (y > height) break;
     }
     error = "The compressed pixel data of the BMP file is damaged.";
     return false;
@@ -88,6 +89,7 @@ bool ParseBmp(std::span<const std::uint8_t> bytes, TBitmap& result, std::string&
             error = "The BMP file is truncated.";
             return false;
         }
+        h.skip(4); // the size itself
         width = h.i32le();
         height = h.i32le();
         h.u16le();

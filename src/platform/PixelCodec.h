@@ -20,12 +20,18 @@ std::uint64_t CheckedStoreBytes(std::int64_t width, std::int64_t height, int bit
 std::uint32_t RawGet(const std::uint8_t* row, int x, int bits);
 void RawSet(std::uint8_t* row, int x, int bits, std::uint32_t v);
 
-// A w-bit channel widened to 8 bits with rounding, and back.
+// A w-bit channel widened to 8 bits by repeating its bits (5-bit 7 gives 57, as other readers
+// do), and narrowed back with rounding.
 inline std::uint8_t Widen(std::uint32_t v, int w) {
     if (w <= 0) return 0;
     if (w >= 8) return std::uint8_t(v >> (w - 8));
-    const std::uint32_t max = (1u << w) - 1;
-    return std::uint8_t((v * 255 + max / 2) / max);
+    std::uint32_t r = 0;
+    int filled = 0;
+    while (filled < 8) {
+        r = (r << w) | v;
+        filled += w;
+    }
+    return std::uint8_t(r >> (filled - 8));
 }
 inline std::uint32_t Narrow(std::uint8_t c, int w) {
     const std::uint32_t max = (1u << w) - 1;

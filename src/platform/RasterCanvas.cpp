@@ -23,23 +23,28 @@ void TCanvas::MoveTo(int x, int y) {
 }
 
 void TCanvas::LineTo(int x, int y) {
-    // Bresenham from the pen to (x, y), the end point left out; 64-bit so far-off ends cannot overflow.
-    std::int64_t cx = penX_, cy = penY_;
-    const std::int64_t dx = std::llabs(std::int64_t(x) - cx), dy = -std::llabs(std::int64_t(y) - cy);
-    const int sx = cx < x ? 1 : -1, sy = cy < y ? 1 : -1;
-    std::int64_t err = dx + dy;
-    while (cx != x || cy != y) {
+    // Bresenham along the major axis, halves rounded towards the start's minor coordinate, the
+    // end point left out; 64-bit so far-off ends cannot overflow.
+    const std::int64_t dx = std::llabs(std::int64_t(x) - penX_), dy = std::llabs(std::int64_t(y) - penY_);
+    const int sx = penX_ < x ? 1 : -1, sy = penY_ < y ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const std::int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    std::int64_t cx = penX_, cy = penY_, d = 2 * minor - major;
+    for (std::int64_t i = 0; i < major; ++i) {
         if (cx >= 0 && cy >= 0 && cx < target_.Width() && cy < target_.Height())
             target_.SetPixel(int(cx), int(cy), PenColor);
-        const std::int64_t e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
+        if (d > 0) {
+            if (xMajor)
+                cy += sy;
+            else
+                cx += sx;
+            d -= 2 * major;
+        }
+        d += 2 * minor;
+        if (xMajor)
             cx += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
+        else
             cy += sy;
-        }
     }
     penX_ = x;
     penY_ = y;

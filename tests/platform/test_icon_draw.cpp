@@ -132,8 +132,9 @@ TEST(IconDraw, SixteenBitAndAlphalessThirtyTwoBitPagesFollowTheMask) {
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
                 std::uint32_t r = std::uint32_t(x * 16 + 7), g = std::uint32_t(y * 16 + 3), b = std::uint32_t((x ^ y) * 15);
-                if (bits == 16) { // five bits per channel, widened with rounding
-                    r = ((r >> 3) * 255 + 15) / 31, g = ((g >> 3) * 255 + 15) / 31, b = ((b >> 3) * 255 + 15) / 31;
+                if (bits == 16) { // five bits per channel, widened by repeating the top bits
+                    auto five = [](std::uint32_t v) { return ((v >> 3) << 3) | (v >> 5); };
+                    r = five(r), g = five(g), b = five(b);
                 }
                 const TColor want = Masked(x, y) ? kBackground : RGB(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b));
                 EXPECT_EQ(bmp.GetPixel(x, y), want) << bits << " bits at " << x << "," << y;
