@@ -172,7 +172,8 @@ struct Picture {
     Colour at(std::uint32_t x, std::uint32_t y) const { return pixels[std::size_t(y) * width + x]; }
 };
 
-// Reads a binary PPM/PGM (maxval 255) as written by `convert ... -depth 8 ppm:` or netpbm.
+// Reads a binary PPM/PGM as written by `convert ... -depth 8 ppm:` or netpbm; samples above
+// 8 bits are scaled to 0..255.
 inline bool ParsePpm(const Bytes& b, Picture& out) {
     std::size_t pos = 0;
     auto skipSpace = [&] {
@@ -193,15 +194,21 @@ inline bool ParsePpm(const Bytes& b, Picture& out) {
     bool colour = b[1] == '6';
     pos = 2;
     long w = number(), h = number(), max = number();
-    if (w <= 0 || h <= 0 || max != 255) return false;
+    if (w <= 0 || h <= 0 || max <= 0 || max > 65535) return false;
     ++pos;
-    std::size_t need = std::size_t(w) * h * (colour ? 3 : 1);
+    const int sample = max > 255 ? 2 : 1;
+    std::size_t need = std::size_t(w) * h * (colour ? 3 : 1) * sample;
     if (b.size() - pos < need) return false;
     out.width = std::uint32_t(w), out.height = std::uint32_t(h);
     out.pixels.resize(std::size_t(w) * h);
+    auto next = [&] {
+        long v = sample == 2 ? (b[pos] << 8 | b[pos + 1]) : b[pos];
+        pos += sample;
+        return int((v * 255 + max / 2) / max);
+    };
     for (auto& c : out.pixels) {
-        if (colour) c.r = b[pos++], c.g = b[pos++], c.b = b[pos++];
-        else c.r = c.g = c.b = b[pos++];
+        if (colour) c.r = next(), c.g = next(), c.b = next();
+        else c.r = c.g = c.b = next();
     }
     return true;
 }
@@ -226,6 +233,60 @@ inline void ExpectMatchesPicture(const INFOSTR* info, const Picture& pic, int to
                 if (++bad <= 5) ADD_FAILURE() << "pixel " << x << "," << y << ": ours " << a << " peer " << b;
         }
     EXPECT_EQ(bad, 0);
+}
+
+// Writes a record as a binary PPM, the input for peer writers; returns its path.
+inline std::string WritePpm(const INFOSTR* info, const std::string& name) {
+    std::string head = "P6\n" + std::to_string(info->width) + " " + std::to_string(info->height) + "\n255\n";
+    Bytes b(head.begin(), head.end());
+    for (std::uint32_t y = 0; y < info->height; ++y)
+        for (std::uint32_t x = 0; x < info->width; ++x) {
+            Colour c = PixelOf(info, x, y);
+            b.push_back(std::uint8_t(c.r)), b.push_back(std::uint8_t(c.g)), b.push_back(std::uint8_t(c.b));
+        }
+    std::string path = TempFile(name);
+    WriteBytes(path, b);
+    return path;
+}
+
+// Runs `cmd` (a shell pipeline reading stdin, writing stdout) from `in` into `out`.
+inline bool Pipe(const std::string& cmd, const std::string& in, const std::string& out) {
+    return Shell("( " + cmd + " ) < '" + in + "' > '" + out + "'") == 0;
+}
+
+// Our file for `src` decoded by a peer: `reader` is a netpbm pipeline to PPM, or empty for
+// ImageMagick (with `magick` as an optional format prefix such as "pcx:").
+inline void ExpectPeerReads(Saver save, const INFOSTR* src, const std::string& name, const std::string& reader,
+                            int tol = 0, int storedType = 0) {
+    SAVESTR params{};
+    params.para_value[0] = storedType;
+    std::string path = TempFile(name);
+    ASSERT_EQ(save(path.c_str(), const_cast<LPINFOSTR>(src), &params), ER_SUCCESS) << name;
+    Picture pic;
+    if (reader.empty()) {
+        ASSERT_TRUE(ConvertToPicture(path, pic)) << "convert cannot read " << name;
+    } else {
+        std::string out = path + ".ppm";
+        ASSERT_TRUE(Pipe(reader, path, out)) << reader;
+        ASSERT_TRUE(ParsePpm(ReadBytes(out), pic)) << reader;
+    }
+    ExpectMatchesPicture(src, pic, tol);
+}
+
+// A peer-written file read by us matches the peer's own decoding of it.
+// `reader` is a pipeline decoding to PPM, or empty for ImageMagick.
+inline void ExpectWeReadPeer(Loader load, const std::string& file, int tol = 0, const std::string& reader = "") {
+    Record ours;
+    ASSERT_EQ(load(file.c_str(), ours.p), ER_SUCCESS) << file;
+    Picture pic;
+    if (reader.empty()) {
+        ASSERT_TRUE(ConvertToPicture(file, pic)) << file;
+    } else {
+        std::string out = file + ".ref.ppm";
+        ASSERT_TRUE(Pipe(reader, file, out)) << reader;
+        ASSERT_TRUE(ParsePpm(ReadBytes(out), pic)) << reader;
+    }
+    ExpectMatchesPicture(ours.p, pic, tol);
 }
 
 // Saves, reloads with our loader and compares pixels.
