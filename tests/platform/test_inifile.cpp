@@ -2,6 +2,7 @@
 // file, and saves that never leave a half-written file.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -194,6 +195,24 @@ TEST(IniFile, UnreadableFileIsNotOverwritten) {
     EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", (dir / "folder.ini").string(), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(fs::is_directory(dir / "folder.ini"));
+}
+
+struct IntCase {
+    const char* text;
+    std::optional<std::int32_t> value;
+};
+
+TEST(IniFile, SettingIntegerText) {
+    const IntCase cases[] = {
+        {"0", 0},           {"-1", -1},          {"+7", 7},
+        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt},
+        {"$FF", 255},       {"$ff", 255},        {"0xFF", 255},
+        {"0XfF", 255},      {"$FFFFFFFF", -1},   {"$100000000", std::nullopt},
+        {"-$10", -16},      {"$", std::nullopt}, {"0x", std::nullopt},
+        {"", std::nullopt}, {"yes", std::nullopt}, {"12abc", std::nullopt},
+        {"1.5", std::nullopt}, {"FF", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseSettingInteger(c.text), c.value) << c.text;
 }
 
 } // namespace
