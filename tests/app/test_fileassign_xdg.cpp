@@ -1,0 +1,221 @@
+// TFileAssign over the desktop's files, in a temporary XDG home: the library registration written
+// and read back, seen by xdg-mime, and the programs for icon files found from desktop entries.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "app/AppTestSupport.h"
+#include "app/uFileAssign.h"
+
+using namespace vellorin;
+using namespace vellorin::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class XdgHome : public testing::Test {
+protected:
+    void SetUp() override {
+        env_.Set("HOME", (dir_ / "home").string());
+        env_.Set("XDG_DATA_HOME", data().string());
+        env_.Set("XDG_CONFIG_HOME", config().string());
+        env_.Set("XDG_DATA_DIRS", sys().string());
+        env_.Set("XDG_CONFIG_DIRS", (dir_ / "etc").string());
+        env_.Set("XDG_CURRENT_DESKTOP", std::nullopt);
+        for (const char* v : {"KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "MATE_DESKTOP_SESSION_ID"})
+            env_.Set(v, std::nullopt);
+        root_ = MakeXdgClassesRoot();
+    }
+
+    fs::path data() const { return dir_ / "data"; }
+    fs::path config() const { return dir_ / "config"; }
+    fs::path sys() const { return dir_ / "sys"; }
+
+    void WriteIcl(const std::string& exe) {
+        TFileAssign icl("icl", *root_);
+        SetupIclAssociation(icl, exe);
+        ASSERT_TRUE(icl.Write()) << icl.LastError();
+    }
+
+    TempFolder dir_;
+    EnvOverride env_;
+    std::unique_ptr<TClassesRoot> root_;
+};
+
+std::string RunForOutput(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+    return out;
+}
+
+TEST_F(XdgHome, LibraryRegistrationBecomesMimeTypeDesktopEntryAndDefault) {
+    Spit(config() / "mimeapps.list", "[Default Applications]\ntext/plain=editor.desktop;\n");
+    const std::string exe = "/opt/Vellorin Tools/vellorin";
+    WriteIcl(exe);
+
+    std::string package = Slurp(data() / "mime/packages/vellorin-icl.xml");
+    EXPECT_NE(package.find("<mime-type type=\"application/x-vellorin-icl\">"), std::string::npos);
+    EXPECT_NE(package.find("<glob pattern=\"*.icl\"/>"), std::string::npos);
+    EXPECT_NE(package.find("<comment>Icon Library</comment>"), std::string::npos);
+    // update-mime-database has built the user's database from it.
+    EXPECT_NE(Slurp(data() / "mime/globs2").find("application/x-vellorin-icl:*.icl"), std::string::npos);
+
+    std::string entry = Slurp(data() / "applications/vellorin.desktop");
+    EXPECT_NE(entry.find("\nExec=\"/opt/Vellorin Tools/vellorin\" %f\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nMimeType=application/x-vellorin-icl;\n"), std::string::npos);
+    EXPECT_TRUE(entry.starts_with("[Desktop Entry]\nType=Application\n"));
+
+    EXPECT_EQ(Slurp(config() / "mimeapps.list"), "[Default Applications]\ntext/plain=editor.desktop;\n"
+                                                 "application/x-vellorin-icl=vellorin.desktop;\n");
+
+    // A fresh backend reads it all back from the files.
+    auto again = MakeXdgClassesRoot();
+    TFileAssign back("icl", *again);
+    ASSERT_TRUE(back.Read()) << back.LastError();
+    EXPECT_EQ(back.TypeName, "Icon Library");
+    EXPECT_EQ(back.Description, "Icon Library");
+    EXPECT_EQ(back.DefaultIcon, "%1");
+    EXPECT_EQ(back.OpenCommand, "\"" + exe + "\" \"%1\"");
+    EXPECT_EQ(back.VerbCount(), 0);
+    std::string shell;
+    ASSERT_TRUE(again->ReadValue("Icon Library\\Shell", "", shell));
+    EXPECT_EQ(shell, "Open");
+}
+
+TEST_F(XdgHome, RegisteringAgainChangesNothing) {
+    WriteIcl("/usr/bin/vellorin");
+    std::vector<std::pair<fs::path, std::string>> before;
+    for (const auto& e : fs::recursive_directory_iterator(dir_.path()))
+        if (e.is_regular_file()) before.emplace_back(e.path(), Slurp(e.path()));
+    struct stat st {};
+    ::stat((data() / "mime/globs2").c_str(), &st);
+    auto globsTime = st.st_mtim;
+
+    WriteIcl("/usr/bin/vellorin");
+    std::size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir_.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, before.size());
+    for (const auto& [path, text] : before) EXPECT_EQ(Slurp(path), text) << path;
+    ::stat((data() / "mime/globs2").c_str(), &st);
+    EXPECT_EQ(st.st_mtim.tv_nsec, globsTime.tv_nsec); // the database was not rebuilt
+    EXPECT_EQ(st.st_mtim.tv_sec, globsTime.tv_sec);
+}
+
+TEST_F(XdgHome, XdgMimeNamesOurEntryAsTheDefault) {
+    WriteIcl("/usr/bin/vellorin");
+    EXPECT_EQ(RunForOutput("xdg-mime query default application/x-vellorin-icl 2>/dev/null"), "vellorin.desktop\n");
+}
+
+TEST_F(XdgHome, OnlyOurOwnTypesCanBeWritten) {
+    std::string error;
+    EXPECT_FALSE(root_->WriteValue("image/png\\Shell\\Open\\Command", "", "x", error));
+    EXPECT_EQ(error, "Create key failed");
+    EXPECT_FALSE(root_->WriteValue("../../evil", "", "x", error));
+    EXPECT_FALSE(root_->WriteValue(".a/b", "", "x", error)); // an extension names files and a glob
+    EXPECT_FALSE(fs::exists(data()));
+}
+
+TEST_F(XdgHome, DeletingTheExtensionRemovesTheRegistration) {
+    WriteIcl("/usr/bin/vellorin");
+    ASSERT_TRUE(root_->DeleteKey(".icl"));
+    EXPECT_FALSE(fs::exists(data() / "applications/vellorin.desktop"));
+    EXPECT_FALSE(fs::exists(data() / "mime/packages/vellorin-icl.xml"));
+    TFileAssign back("icl", *root_);
+    EXPECT_FALSE(back.Read());
+    EXPECT_EQ(back.LastError(), "Open key failed");
+}
+
+// A desktop with a few programs for icon files, under both names of the type.
+class IcoPrograms : public XdgHome {
+protected:
+    void SetUp() override {
+        XdgHome::SetUp();
+        Spit(sys() / "mime/globs2", "# generated\n50:image/vnd.microsoft.icon:*.ico\n50:image/png:*.png\n");
+        Spit(sys() / "mime/aliases", "image/x-icon image/vnd.microsoft.icon\n");
+        Spit(sys() / "mime/image/vnd.microsoft.icon.xml",
+             "<?xml version=\"1.0\"?>\n<mime-type xmlns=\"x\" type=\"image/vnd.microsoft.icon\">\n"
+             "  <comment xml:lang=\"de\">Windows-Symbol</comment>\n  <comment>Windows icon</comment>\n"
+             "</mime-type>\n");
+        auto app = [&](const fs::path& file, const std::string& name, const std::string& exec,
+                       const std::string& extra) {
+            Spit(file, "[Desktop Entry]\nType=Application\nName=" + name + "\nName[de]=Anders\nExec=" + exec +
+                           "\n" + extra);
+        };
+        app(sys() / "applications/viewer.desktop", "Image Viewer", "/usr/bin/viewer %U",
+            "MimeType=image/vnd.microsoft.icon;image/png;\n");
+        app(sys() / "applications/painter.desktop", "Painter", "painter --new-window %F",
+            "MimeType=image/x-icon;\n");
+        app(sys() / "applications/hidden.desktop", "Hidden", "/usr/bin/hidden %f",
+            "MimeType=image/x-icon;\nHidden=true\n");
+        app(sys() / "applications/kde/iconedit.desktop", "Icon Edit", "/usr/bin/iconedit %f",
+            "MimeType=image/vnd.microsoft.icon;\n");
+        app(sys() / "applications/unrelated.desktop", "Text", "/usr/bin/text %f", "MimeType=text/plain;\n");
+        app(data() / "applications/drawer.desktop", "Drawer", "\"/opt/Draw It/drawer\" %i %f", "");
+        Spit(config() / "mimeapps.list", "[Default Applications]\n"
+                                         "image/vnd.microsoft.icon=gone.desktop;iconedit.desktop;\n"
+                                         "[Added Associations]\nimage/x-icon=drawer.desktop;\n"
+                                         "[Removed Associations]\nimage/x-icon=painter.desktop;\n");
+        Spit(sys() / "applications/mimeapps.list",
+             "[Default Applications]\nimage/vnd.microsoft.icon=viewer.desktop;\n");
+        // painter is found through PATH, as a launcher finds it.
+        Spit(dir_ / "bin/painter", "#!/bin/sh\n");
+        fs::permissions(dir_ / "bin/painter", fs::perms::owner_all);
+        env_.Set("PATH", (dir_ / "bin").string() + ":/usr/bin:/bin");
+    }
+};
+
+TEST_F(IcoPrograms, DefaultProgramIsTheOpenCommandAndTheOthersAreVerbs) {
+    // A desktop ID in a subfolder is named with a dash, and the first installed default counts.
+    Spit(config() / "mimeapps.list", "[Default Applications]\n"
+                                     "image/vnd.microsoft.icon=gone.desktop;kde-iconedit.desktop;\n"
+                                     "[Added Associations]\nimage/x-icon=drawer.desktop;\n");
+    TFileAssign ico("ico", *root_);
+    ASSERT_TRUE(ico.Read()) << ico.LastError();
+    EXPECT_EQ(ico.TypeName, "image/vnd.microsoft.icon");
+    EXPECT_EQ(ico.Description, "Windows icon");
+    EXPECT_EQ(ico.DefaultIcon, "image-vnd.microsoft.icon");
+    EXPECT_EQ(ico.OpenCommand, "\"/usr/bin/iconedit\" \"%1\"");
+    ASSERT_EQ(ico.VerbCount(), 3);
+    // Added associations first, then the entries that name the type, by ID.
+    EXPECT_EQ(ico.Verbs(0).Verb, "drawer");
+    EXPECT_EQ(ico.Verbs(0).Caption, "Drawer");
+    EXPECT_EQ(ico.Verbs(0).Command, "\"/opt/Draw It/drawer\" \"%1\"");
+    EXPECT_EQ(ico.Verbs(1).Verb, "painter");
+    EXPECT_EQ(ico.Verbs(1).Command, "\"" + (dir_ / "bin/painter").string() + "\" --new-window \"%1\"");
+    EXPECT_EQ(ico.Verbs(2).Verb, "viewer");
+    EXPECT_EQ(ico.Verbs(2).Caption, "Image Viewer");
+    EXPECT_EQ(ico.Verbs(2).Command, "\"/usr/bin/viewer\" \"%1\"");
+}
+
+TEST_F(IcoPrograms, RemovedAssociationsAndMissingDefaultsAreSkipped) {
+    TFileAssign ico(".ICO", *root_);
+    ASSERT_TRUE(ico.Read()) << ico.LastError();
+    // gone.desktop is not installed and iconedit's ID is kde-iconedit.desktop: the system list decides.
+    EXPECT_EQ(ico.OpenCommand, "\"/usr/bin/viewer\" \"%1\"");
+    std::vector<std::string> verbs;
+    for (int i = 0; i < ico.VerbCount(); ++i) verbs.push_back(ico.Verbs(i).Verb);
+    EXPECT_EQ(verbs, (std::vector<std::string>{"drawer", "kde-iconedit"}));
+}
+
+TEST_F(IcoPrograms, WithoutAnyProgramTheTypeHasNoOpenCommand) {
+    fs::remove_all(sys() / "applications");
+    fs::remove_all(data() / "applications");
+    fs::remove(config() / "mimeapps.list");
+    TFileAssign ico("ico", *root_);
+    ASSERT_TRUE(ico.Read()) << ico.LastError();
+    EXPECT_EQ(ico.OpenCommand, "");
+    EXPECT_EQ(ico.VerbCount(), 0);
+}
+
+TEST_F(IcoPrograms, UnknownExtensionHasNoKey) {
+    TFileAssign none("nosuchext", *root_);
+    EXPECT_FALSE(none.Read());
+    EXPECT_EQ(none.LastError(), "Open key failed");
+}
+
+} // namespace
