@@ -150,6 +150,11 @@ public:
         std::filesystem::remove(dirs.dataHome + "/mime/packages/vellorin-" + own->ext + ".xml", ec);
         std::string error;
         RunUpdateMimeDatabase(dirs.dataHome + "/mime", error);
+        TIniFile list(dirs.configHome + "/mimeapps.list");
+        if (list.Load() && list.ReadString("Default Applications", own->Mime()) == own->DesktopId() + ";") {
+            list.DeleteKey("Default Applications", own->Mime());
+            list.Save();
+        }
         own_.erase(own_.begin() + (own - own_.data()));
         return true;
     }

@@ -288,8 +288,8 @@ std::map<std::string, TDesktopApp> ScanDesktopApps(const TXdgDirs& dirs) {
         std::filesystem::recursive_directory_iterator it(root, ec), end;
         for (; !ec && it != end; it.increment(ec)) {
             if (!it->is_regular_file(ec) || it->path().extension() != ".desktop") continue;
-            std::string rel = std::filesystem::relative(it->path(), root, ec).string();
-            if (ec) break;
+            // Lexically, so that a symbolic link keeps the ID of its own name.
+            std::string rel = it->path().lexically_relative(root).string();
             std::replace(rel.begin(), rel.end(), '/', '-');
             if (!seen.insert(rel).second) continue;
             std::string text;

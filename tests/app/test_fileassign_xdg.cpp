@@ -125,6 +125,8 @@ TEST_F(XdgHome, DeletingTheExtensionRemovesTheRegistration) {
     ASSERT_TRUE(root_->DeleteKey(".icl"));
     EXPECT_FALSE(fs::exists(data() / "applications/vellorin.desktop"));
     EXPECT_FALSE(fs::exists(data() / "mime/packages/vellorin-icl.xml"));
+    EXPECT_EQ(Slurp(config() / "mimeapps.list").find("vellorin"), std::string::npos);
+    EXPECT_EQ(Slurp(data() / "mime/globs2").find("vellorin"), std::string::npos);
     TFileAssign back("icl", *root_);
     EXPECT_FALSE(back.Read());
     EXPECT_EQ(back.LastError(), "Open key failed");
@@ -200,6 +202,17 @@ TEST_F(IcoPrograms, RemovedAssociationsAndMissingDefaultsAreSkipped) {
     std::vector<std::string> verbs;
     for (int i = 0; i < ico.VerbCount(); ++i) verbs.push_back(ico.Verbs(i).Verb);
     EXPECT_EQ(verbs, (std::vector<std::string>{"drawer", "kde-iconedit"}));
+}
+
+TEST_F(IcoPrograms, LinkedEntryKeepsTheIdOfItsLinkName) {
+    Spit(dir_ / "elsewhere/real.desktop",
+         "[Desktop Entry]\nType=Application\nName=Linked\nExec=/usr/bin/linked %f\nMimeType=image/x-icon;\n");
+    fs::create_symlink(dir_ / "elsewhere/real.desktop", sys() / "applications/zlinked.desktop");
+    TFileAssign ico("ico", *root_);
+    ASSERT_TRUE(ico.Read()) << ico.LastError();
+    ASSERT_EQ(ico.VerbCount(), 3);
+    EXPECT_EQ(ico.Verbs(2).Verb, "zlinked");
+    EXPECT_EQ(ico.Verbs(2).Caption, "Linked");
 }
 
 TEST_F(IcoPrograms, WithoutAnyProgramTheTypeHasNoOpenCommand) {
