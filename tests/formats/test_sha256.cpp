@@ -26,6 +26,5 @@ TEST(Sha256, KnownVectors) {
                   "mnopqrstnopqrstu"),
               "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1");
     EXPECT_EQ(Hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-    EXPECT_EQ(Hex(std::string(64, 'x')), Hex(std::string(64, 'x')));
     EXPECT_NE(Hex(std::string(63, 'x')), Hex(std::string(64, 'x')));
 }
