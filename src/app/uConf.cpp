@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
 #include <unistd.h>
 
 #include "app/uFileAssign.h"
@@ -22,7 +23,6 @@ std::string FolderOf(const std::string& path) {
 }
 
 } // namespace
-
 
 int StoredViewMode(std::int32_t stored) {
     int mode = static_cast<int>(static_cast<std::uint32_t>(stored) & 0xFF);
@@ -43,12 +43,16 @@ std::string SettingsFilePath() {
     std::string exe = ExecutablePath();
     if (!exe.empty() && ::access(FolderOf(exe).c_str(), W_OK) == 0) return ExecutableIniPath(exe);
     std::string config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') config = xdg;
-    else if (const char* home = std::getenv("HOME")) config = std::string(home) + "/.config";
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+        config = xdg;
+    else if (const char* home = std::getenv("HOME"))
+        config = std::string(home) + "/.config";
     return config + "/vellorin/vellorin.ini";
 }
 
-TConfig* Config() { return g_config; }
+TConfig* Config() {
+    return g_config;
+}
 
 TConfig::TConfig() : TConfig(SettingsFilePath()) {}
 
@@ -66,7 +70,8 @@ TConfig::~TConfig() {
 }
 
 void TConfig::RegisterAll() {
-    for (int i = 0; i < 4; ++i) AddString("Recent", "FileName" + std::to_string(i), "");
+    for (int i = 0; i < 4; ++i)
+        AddString("Recent", "FileName" + std::to_string(i), "");
     AddInteger("IconView", "ViewMode", 1);
     AddInteger("IconView", "BackColor", 0xFFFFFF);
     AddString("IconShell", "AppName", "");
@@ -80,7 +85,8 @@ void TConfig::RegisterAll() {
     AddInteger("HTMLGen", "Cols", 4);
     AddInteger("HTMLGen", "Rows", 5);
     AddBool("HTMLGen", "Viewwhendone", true);
-    for (int i = 1; i <= 10; ++i) AddString("HTMLGen", "FolderHist" + std::to_string(i), "");
+    for (int i = 1; i <= 10; ++i)
+        AddString("HTMLGen", "FolderHist" + std::to_string(i), "");
     AddString("Shell", "EditWith", "");
     AddString("Shell", "EditWithCaption", "");
 }
@@ -118,14 +124,17 @@ void TConfig::Load() {
     for (auto& item : items_) {
         switch (item->Kind) {
         case TConfigKind::Integer:
-            item->IntValue = ParseSettingInteger(ini.ReadString(item->Section, item->Key)).value_or(item->IntDefault);
+            item->IntValue =
+                ParseSettingInteger(ini.ReadString(item->Section, item->Key)).value_or(item->IntDefault);
             break;
         case TConfigKind::String:
             item->StrValue = ini.ReadString(item->Section, item->Key, item->StrDefault);
             break;
         case TConfigKind::Boolean:
-            if (auto v = ParseSettingInteger(ini.ReadString(item->Section, item->Key))) item->BoolValue = *v != 0;
-            else item->BoolValue = item->BoolDefault;
+            if (auto v = ParseSettingInteger(ini.ReadString(item->Section, item->Key)))
+                item->BoolValue = *v != 0;
+            else
+                item->BoolValue = item->BoolDefault;
             break;
         }
     }
@@ -138,9 +147,15 @@ bool TConfig::Save(std::string* error) {
     if (!ini.Load(error)) return false;
     for (const auto& item : items_) {
         switch (item->Kind) {
-        case TConfigKind::Integer: ini.WriteString(item->Section, item->Key, std::to_string(item->IntValue)); break;
-        case TConfigKind::String: ini.WriteString(item->Section, item->Key, item->StrValue); break;
-        case TConfigKind::Boolean: ini.WriteString(item->Section, item->Key, item->BoolValue ? "1" : "0"); break;
+        case TConfigKind::Integer:
+            ini.WriteString(item->Section, item->Key, std::to_string(item->IntValue));
+            break;
+        case TConfigKind::String:
+            ini.WriteString(item->Section, item->Key, item->StrValue);
+            break;
+        case TConfigKind::Boolean:
+            ini.WriteString(item->Section, item->Key, item->BoolValue ? "1" : "0");
+            break;
         }
     }
     // The folder of the per-user file may not exist yet.

@@ -26,7 +26,7 @@ struct TConfigItem {
 };
 
 class TConfig {
-public:
+  public:
     // Uses SettingsFilePath(). The first TConfig of the process becomes the one Config() returns.
     TConfig();
     explicit TConfig(std::string fileName);
@@ -51,7 +51,7 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     const TConfigItem& Items(int index) const { return *items_.at(static_cast<std::size_t>(index)); }
 
-private:
+  private:
     void RegisterAll();
     void AddInteger(std::string section, std::string key, std::int32_t defaultValue);
     void AddString(std::string section, std::string key, std::string defaultValue);

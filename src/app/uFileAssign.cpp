@@ -2,6 +2,7 @@
 #include "app/uFileAssign.h"
 
 #include <climits>
+
 #include <unistd.h>
 
 namespace vellorin {
@@ -12,8 +13,10 @@ namespace {
 std::string Trim(const std::string& s) {
     auto keep = [](char c) { return static_cast<unsigned char>(c) > ' '; };
     std::size_t b = 0, e = s.size();
-    while (b < e && !keep(s[b])) ++b;
-    while (e > b && !keep(s[e - 1])) --e;
+    while (b < e && !keep(s[b]))
+        ++b;
+    while (e > b && !keep(s[e - 1]))
+        --e;
     return s.substr(b, e - b);
 }
 

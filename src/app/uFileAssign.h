@@ -17,7 +17,7 @@ struct TShellCmdItem {
 };
 
 class TFileAssign {
-public:
+  public:
     // `extension` with or without its leading "."; reads and writes the process's classes root.
     explicit TFileAssign(const std::string& extension);
     TFileAssign(const std::string& extension, TClassesRoot& root);
@@ -32,7 +32,7 @@ public:
     int VerbCount() const { return static_cast<int>(verbs_.size()); }
     const TShellCmdItem& Verbs(int index) const { return *verbs_.at(static_cast<std::size_t>(index)); }
 
-private:
+  private:
     bool Fail(const std::string& message);
     // Opens `key` for reading and reads its default value (empty when it has none).
     bool ReadDefault(const std::string& key, std::string& value);

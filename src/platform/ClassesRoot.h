@@ -13,7 +13,7 @@ namespace vellorin {
 // Key paths are relative to the root, their parts separated by backslashes ("Icon Library\Shell"),
 // and compared without regard to ASCII case. The value name "" is the key's default value.
 class TClassesRoot {
-public:
+  public:
     virtual ~TClassesRoot() = default;
 
     // True when the key exists (opening it for reading would succeed).

@@ -36,7 +36,7 @@ struct Node {
 };
 
 class TMemoryClassesRoot final : public TClassesRoot {
-public:
+  public:
     bool OpenKey(const std::string& key) override { return Find(key) != nullptr; }
 
     bool CreateKey(const std::string& key, std::string& error) override {
@@ -75,7 +75,8 @@ public:
     std::vector<std::string> SubKeys(const std::string& key) override {
         std::vector<std::string> names;
         if (Node* node = Find(key))
-            for (const auto& [lower, child] : node->keys) names.push_back(child->name);
+            for (const auto& [lower, child] : node->keys)
+                names.push_back(child->name);
         return names;
     }
 
@@ -93,7 +94,7 @@ public:
         return parent->keys.erase(last) == 1;
     }
 
-private:
+  private:
     Node* Find(const std::string& key) {
         auto parts = SplitKeyPath(key);
         if (parts.empty()) return nullptr;
@@ -113,7 +114,9 @@ TClassesRoot* g_installed = nullptr;
 
 } // namespace
 
-std::unique_ptr<TClassesRoot> MakeMemoryClassesRoot() { return std::make_unique<TMemoryClassesRoot>(); }
+std::unique_ptr<TClassesRoot> MakeMemoryClassesRoot() {
+    return std::make_unique<TMemoryClassesRoot>();
+}
 
 TClassesRoot& ClassesRoot() {
     if (g_installed) return *g_installed;
@@ -122,6 +125,8 @@ TClassesRoot& ClassesRoot() {
     return *xdg;
 }
 
-void SetClassesRoot(TClassesRoot* root) { g_installed = root; }
+void SetClassesRoot(TClassesRoot* root) {
+    g_installed = root;
+}
 
 } // namespace vellorin

@@ -60,11 +60,20 @@ std::string XmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -76,7 +85,9 @@ struct TOwnType {
     std::string typeName, description, defaultIcon, defaultVerb, openCaption, openCommand;
 
     std::string Mime() const { return "application/x-vellorin-" + ext; }
-    std::string DesktopId() const { return ext == "icl" ? "vellorin.desktop" : "vellorin-" + ext + ".desktop"; }
+    std::string DesktopId() const {
+        return ext == "icl" ? "vellorin.desktop" : "vellorin-" + ext + ".desktop";
+    }
 };
 
 // What one key path resolves to.
@@ -86,7 +97,7 @@ struct TNode {
 };
 
 class TXdgClassesRoot final : public TClassesRoot {
-public:
+  public:
     bool OpenKey(const std::string& key) override { return Resolve(key).has_value(); }
 
     bool CreateKey(const std::string& key, std::string& error) override {
@@ -124,11 +135,16 @@ public:
         }
         TOwnType& own = *FindOwnByType(parts[0]);
         std::string p = parts.size() > 1 ? Lower(parts[1]) : "";
-        if (parts.size() == 1) own.description = value;
-        else if (parts.size() == 2 && p == "defaulticon") own.defaultIcon = value;
-        else if (parts.size() == 2) own.defaultVerb = value;
-        else if (parts.size() == 3) own.openCaption = value;
-        else own.openCommand = value;
+        if (parts.size() == 1)
+            own.description = value;
+        else if (parts.size() == 2 && p == "defaulticon")
+            own.defaultIcon = value;
+        else if (parts.size() == 2)
+            own.defaultVerb = value;
+        else if (parts.size() == 3)
+            own.openCaption = value;
+        else
+            own.openCommand = value;
         return Store(own, error);
     }
 
@@ -159,7 +175,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // Our registrations, read from their desktop entries each time, since another copy of the
     // program may have written them.
     void LoadOwnTypes() {
@@ -206,7 +222,8 @@ private:
         LoadOwnTypes();
         if (!FindOwnByType(parts[0])) return false;
         if (parts.size() == 1) return true;
-        if (parts.size() == 2) return SameTextAscii(parts[1], "DefaultIcon") || SameTextAscii(parts[1], "Shell");
+        if (parts.size() == 2)
+            return SameTextAscii(parts[1], "DefaultIcon") || SameTextAscii(parts[1], "Shell");
         if (!SameTextAscii(parts[1], "Shell") || !SameTextAscii(parts[2], "Open")) return false;
         return parts.size() == 3 || (parts.size() == 4 && SameTextAscii(parts[3], "Command"));
     }
@@ -229,8 +246,10 @@ private:
         put("Type", "Application");
         put("Name", "Vellorin");
         put("Comment", EscapeDesktopString(t.description));
-        if (t.openCommand.empty()) entry.DeleteKey(kEntry, "Exec");
-        else put("Exec", EscapeDesktopString(CommandToExec(t.openCommand)));
+        if (t.openCommand.empty())
+            entry.DeleteKey(kEntry, "Exec");
+        else
+            put("Exec", EscapeDesktopString(CommandToExec(t.openCommand)));
         put("MimeType", t.Mime() + ";");
         put("Terminal", "false");
         put("X-Vellorin-Extension", t.ext);
@@ -243,18 +262,23 @@ private:
         std::string comment = t.description.empty() ? t.typeName : t.description;
         std::string package = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                               "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                              "  <mime-type type=\"" + t.Mime() + "\">\n"
-                              "    <comment>" + XmlEscape(comment) + "</comment>\n"
-                              "    <glob pattern=\"*." + t.ext + "\"/>\n"
+                              "  <mime-type type=\"" +
+                              t.Mime() +
+                              "\">\n"
+                              "    <comment>" +
+                              XmlEscape(comment) +
+                              "</comment>\n"
+                              "    <glob pattern=\"*." +
+                              t.ext +
+                              "\"/>\n"
                               "  </mime-type>\n"
                               "</mime-info>\n";
         std::string packageFile = packages + "/vellorin-" + t.ext + ".xml";
         std::vector<std::uint8_t> old;
         if (!ReadFileBytes(packageFile, old) || std::string(old.begin(), old.end()) != package) {
-            if (!WriteFileAtomically(packageFile,
-                                     std::span(reinterpret_cast<const std::uint8_t*>(package.data()),
-                                               package.size()),
-                                     &error))
+            if (!WriteFileAtomically(
+                    packageFile,
+                    std::span(reinterpret_cast<const std::uint8_t*>(package.data()), package.size()), &error))
                 return false;
             if (!RunUpdateMimeDatabase(dirs.dataHome + "/mime", error)) return false;
         }
@@ -294,7 +318,8 @@ private:
         if (!SameTextAscii(parts[1], "Shell")) return std::nullopt;
         bool hasOpen = !t.openCommand.empty() || !t.openCaption.empty();
         if (parts.size() == 2)
-            return TNode{t.defaultVerb, hasOpen ? std::vector<std::string>{"Open"} : std::vector<std::string>{}};
+            return TNode{t.defaultVerb,
+                         hasOpen ? std::vector<std::string>{"Open"} : std::vector<std::string>{}};
         if (!hasOpen || !SameTextAscii(parts[2], "Open")) return std::nullopt;
         if (parts.size() == 3) return TNode{t.openCaption, {"Command"}};
         if (parts.size() == 4 && SameTextAscii(parts[3], "Command")) return TNode{t.openCommand, {}};
@@ -322,7 +347,8 @@ private:
         if (parts.size() == 2) {
             TNode shell{handlers.defaultApp ? "Open" : "", {}};
             if (handlers.defaultApp) shell.subKeys.push_back("Open");
-            for (const auto& id : handlers.others) shell.subKeys.push_back(verbOf(id));
+            for (const auto& id : handlers.others)
+                shell.subKeys.push_back(verbOf(id));
             return shell;
         }
         const TDesktopApp* app = nullptr;
@@ -331,7 +357,8 @@ private:
             if (!app && verbOf(id) == parts[2]) app = &apps.at(id);
         if (!app) return std::nullopt;
         if (parts.size() == 3) return TNode{app->name, {"Command"}};
-        if (parts.size() == 4 && SameTextAscii(parts[3], "Command")) return TNode{ExecToCommand(app->exec), {}};
+        if (parts.size() == 4 && SameTextAscii(parts[3], "Command"))
+            return TNode{ExecToCommand(app->exec), {}};
         return std::nullopt;
     }
 
@@ -340,6 +367,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TClassesRoot> MakeXdgClassesRoot() { return std::make_unique<TXdgClassesRoot>(); }
+std::unique_ptr<TClassesRoot> MakeXdgClassesRoot() {
+    return std::make_unique<TXdgClassesRoot>();
+}
 
 } // namespace vellorin

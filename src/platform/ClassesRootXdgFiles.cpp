@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <set>
+
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -160,7 +161,8 @@ TXdgDirs ReadXdgDirs() {
     d.configDirs.push_back(d.configHome);
     for (auto& dir : SplitList(configDirs, ':'))
         if (dir.front() == '/') d.configDirs.push_back(dir);
-    for (auto& name : SplitList(Env("XDG_CURRENT_DESKTOP"), ':')) d.desktops.push_back(Lower(name));
+    for (auto& name : SplitList(Env("XDG_CURRENT_DESKTOP"), ':'))
+        d.desktops.push_back(Lower(name));
     return d;
 }
 
@@ -211,8 +213,7 @@ std::optional<std::string> MimeTypeForExtension(const TXdgDirs& dirs, const std:
 }
 
 std::vector<std::string> MimeTypeAndAliases(const TXdgDirs& dirs, const std::string& mime) {
-    std::vector<std::pair<std::string, std::string>> pairs = {
-        {"image/x-icon", "image/vnd.microsoft.icon"}};
+    std::vector<std::pair<std::string, std::string>> pairs = {{"image/x-icon", "image/vnd.microsoft.icon"}};
     for (const auto& dir : dirs.dataDirs) {
         std::string text;
         if (!ReadText(dir + "/mime/aliases", text)) continue;
@@ -315,11 +316,14 @@ std::map<std::string, TDesktopApp> ScanDesktopApps(const TXdgDirs& dirs) {
 std::vector<std::string> MimeAppsListFiles(const TXdgDirs& dirs) {
     std::vector<std::string> files;
     auto addFolder = [&](const std::string& folder) {
-        for (const auto& desktop : dirs.desktops) files.push_back(folder + "/" + desktop + "-mimeapps.list");
+        for (const auto& desktop : dirs.desktops)
+            files.push_back(folder + "/" + desktop + "-mimeapps.list");
         files.push_back(folder + "/mimeapps.list");
     };
-    for (const auto& dir : dirs.configDirs) addFolder(dir);
-    for (const auto& dir : dirs.dataDirs) addFolder(dir + "/applications");
+    for (const auto& dir : dirs.configDirs)
+        addFolder(dir);
+    for (const auto& dir : dirs.dataDirs)
+        addFolder(dir + "/applications");
     return files;
 }
 
@@ -424,7 +428,8 @@ std::string ExecToCommand(const std::string& exec) {
         }
     }
     std::string command;
-    for (const auto& a : out) command += (command.empty() ? "" : " ") + a;
+    for (const auto& a : out)
+        command += (command.empty() ? "" : " ") + a;
     return command;
 }
 
@@ -457,11 +462,20 @@ std::string EscapeDesktopString(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     if (!out.empty() && out.front() == ' ') out.replace(0, 1, "\\s");
@@ -476,12 +490,24 @@ std::string UnescapeDesktopString(const std::string& s) {
             continue;
         }
         switch (char c = s[++i]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: out += '\\'; out += c;
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            out += '\\';
+            out += c;
         }
     }
     return out;

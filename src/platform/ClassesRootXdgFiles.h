@@ -10,11 +10,11 @@
 namespace vellorin::xdg {
 
 struct TXdgDirs {
-    std::string dataHome;              // $XDG_DATA_HOME or ~/.local/share
-    std::string configHome;            // $XDG_CONFIG_HOME or ~/.config
-    std::vector<std::string> dataDirs; // dataHome first, then $XDG_DATA_DIRS
+    std::string dataHome;                // $XDG_DATA_HOME or ~/.local/share
+    std::string configHome;              // $XDG_CONFIG_HOME or ~/.config
+    std::vector<std::string> dataDirs;   // dataHome first, then $XDG_DATA_DIRS
     std::vector<std::string> configDirs; // configHome first, then $XDG_CONFIG_DIRS
-    std::vector<std::string> desktops; // $XDG_CURRENT_DESKTOP, lower case
+    std::vector<std::string> desktops;   // $XDG_CURRENT_DESKTOP, lower case
 };
 TXdgDirs ReadXdgDirs();
 

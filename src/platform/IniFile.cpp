@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+
 #include <sys/stat.h>
 
 #include "platform/Files.h"
@@ -15,12 +16,16 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 std::string_view TrimBlanks(std::string_view s) {
     auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // The section name of a header line ("[name]"), or false when the line is no header.
 bool ParseHeader(std::string_view line, std::string_view& name) {
@@ -105,9 +110,8 @@ std::string TIniFile::Text() const {
 bool TIniFile::Save(std::string* error) const {
     std::string text = Text();
     std::string why;
-    if (!WriteFileAtomically(fileName_,
-                             std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                             &why)) {
+    if (!WriteFileAtomically(
+            fileName_, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), &why)) {
         if (error) *error = why;
         return false;
     }
@@ -203,7 +207,8 @@ void TIniFile::EraseSection(std::string_view section) {
     if (header == std::string::npos) return;
     std::size_t end = header + 1;
     std::string_view name;
-    while (end < lines_.size() && !ParseHeader(lines_[end], name)) ++end;
+    while (end < lines_.size() && !ParseHeader(lines_[end], name))
+        ++end;
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
                  lines_.begin() + static_cast<std::ptrdiff_t>(end));
 }
@@ -226,7 +231,8 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
 
 std::optional<std::int32_t> ParseSettingInteger(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     std::string_view rest = text.substr(i);
@@ -242,10 +248,14 @@ std::optional<std::int32_t> ParseSettingInteger(std::string_view text) {
     std::uint64_t v = 0;
     for (char c : rest) {
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
         v = v * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
         if (v > 0xFFFFFFFFull) return std::nullopt;
     }

@@ -15,7 +15,7 @@ namespace vellorin {
 inline constexpr std::size_t kProfileValueMax = 2047;
 
 class TIniFile {
-public:
+  public:
     TIniFile() = default;
     explicit TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
@@ -43,7 +43,7 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
     void EraseSection(std::string_view section);
 
-private:
+  private:
     // Index of the first header line naming `section`, or npos.
     std::size_t FindSection(std::string_view section) const;
     // Index of the key line inside the section starting at `header`, or npos.

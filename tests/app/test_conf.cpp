@@ -13,7 +13,8 @@ namespace {
 
 std::string FolderHistKeys() {
     std::string s;
-    for (int i = 1; i <= 10; ++i) s += "FolderHist" + std::to_string(i) + "=\n";
+    for (int i = 1; i <= 10; ++i)
+        s += "FolderHist" + std::to_string(i) + "=\n";
     return s;
 }
 
@@ -37,8 +38,7 @@ TEST(Config, FirstStartUsesDefaultsAndWritesEveryKeyInOrder) {
                            "[Camera]\nFormat=bmp\nOpenwhendone=1\n\n"
                            "[HTMLGen]\nFormat=jpg\nPixelWidth=128\nPixelHeight=128\nCols=4\nRows=5\n"
                            "Viewwhendone=1\n" +
-                               FolderHistKeys() +
-                               "\n[Shell]\nEditWith=\nEditWithCaption=\n");
+                               FolderHistKeys() + "\n[Shell]\nEditWith=\nEditWithCaption=\n");
 }
 
 TEST(Config, RegisteredItemsCarryKindValueAndDefault) {
@@ -71,10 +71,10 @@ TEST(Config, ReadsStoredValuesByTheRules) {
     EXPECT_EQ(config.GetInteger("IconView", "ViewMode"), 258);
     EXPECT_EQ(StoredViewMode(config.GetInteger("IconView", "ViewMode")), 2);
     EXPECT_EQ(config.GetInteger("IconView", "BackColor"), 255);
-    EXPECT_FALSE(config.GetBool("IconShell", "IsRegICL"));          // a word is no number
+    EXPECT_FALSE(config.GetBool("IconShell", "IsRegICL"));         // a word is no number
     EXPECT_EQ(config.GetInteger("IconShell", "DbClickAction"), 1); // nor is 12abc
-    EXPECT_TRUE(config.GetBool("Camera", "Openwhendone"));          // any non-zero number
-    EXPECT_EQ(config.GetString("Camera", "Format"), "");            // stored empty, not the default
+    EXPECT_TRUE(config.GetBool("Camera", "Openwhendone"));         // any non-zero number
+    EXPECT_EQ(config.GetString("Camera", "Format"), "");           // stored empty, not the default
     EXPECT_EQ(config.GetInteger("HTMLGen", "PixelWidth"), 32);
     EXPECT_EQ(config.GetInteger("HTMLGen", "PixelHeight"), 16);
     EXPECT_EQ(config.GetInteger("HTMLGen", "Cols"), -3);
@@ -82,8 +82,10 @@ TEST(Config, ReadsStoredValuesByTheRules) {
 }
 
 TEST(Config, StoredViewModeKeepsOnlyTheThreeModesOfTheLowByte) {
-    const std::pair<std::int32_t, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {258, 2}, {-1, 1}, {256, 0}};
-    for (auto [stored, mode] : cases) EXPECT_EQ(StoredViewMode(stored), mode) << stored;
+    const std::pair<std::int32_t, int> cases[] = {{0, 0},   {1, 1},  {2, 2},  {3, 1},
+                                                  {258, 2}, {-1, 1}, {256, 0}};
+    for (auto [stored, mode] : cases)
+        EXPECT_EQ(StoredViewMode(stored), mode) << stored;
 }
 
 TEST(Config, GetAndSetGoOnlyToRegisteredKeysOfTheirKind) {
@@ -125,7 +127,8 @@ TEST(Config, SaveKeepsForeignLinesAndOptionsWrittenDuringTheRun) {
         config.SetInteger("IconView", "ViewMode", 0);
     }
     std::string text = Slurp(file);
-    EXPECT_TRUE(text.starts_with("; hand-written note\n[IconView]\nViewMode=0\nZoom=3\nBackColor=16777215\n"));
+    EXPECT_TRUE(
+        text.starts_with("; hand-written note\n[IconView]\nViewMode=0\nZoom=3\nBackColor=16777215\n"));
     EXPECT_NE(text.find("[Other]\nKey=Value\n"), std::string::npos);
     EXPECT_NE(text.find("[PlugIn_Jpeg_SavePara]\nQuality=40\n"), std::string::npos);
 }

@@ -129,7 +129,7 @@ TEST(FileAssign, IclRegistrationWritesTheFiveValuesAndAgainTheSame) {
 }
 
 class RefusingRoot : public TClassesRoot {
-public:
+  public:
     MOCK_METHOD(bool, OpenKey, (const std::string&), (override));
     MOCK_METHOD(bool, CreateKey, (const std::string&, std::string&), (override));
     MOCK_METHOD(bool, ReadValue, (const std::string&, const std::string&, std::string&), (override));

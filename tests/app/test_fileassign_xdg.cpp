@@ -1,8 +1,8 @@
 // TFileAssign over the desktop's files, in a temporary XDG home: the library registration written
 // and read back, seen by xdg-mime, and the programs for icon files found from desktop entries.
-#include <gtest/gtest.h>
-
 #include <cstdio>
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "app/AppTestSupport.h"
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class XdgHome : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         env_.Set("HOME", (dir_ / "home").string());
         env_.Set("XDG_DATA_HOME", data().string());
@@ -23,7 +23,8 @@ protected:
         env_.Set("XDG_DATA_DIRS", sys().string());
         env_.Set("XDG_CONFIG_DIRS", (dir_ / "etc").string());
         env_.Set("XDG_CURRENT_DESKTOP", std::nullopt);
-        for (const char* v : {"KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "MATE_DESKTOP_SESSION_ID"})
+        for (const char* v :
+             {"KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "MATE_DESKTOP_SESSION_ID"})
             env_.Set(v, std::nullopt);
         root_ = MakeXdgClassesRoot();
     }
@@ -48,7 +49,8 @@ std::string RunForOutput(const std::string& command) {
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return out;
     char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    while (std::fgets(buf, sizeof buf, p))
+        out += buf;
     ::pclose(p);
     return out;
 }
@@ -98,9 +100,11 @@ TEST_F(XdgHome, RegisteringAgainChangesNothing) {
 
     WriteIcl("/usr/bin/vellorin");
     std::size_t files = 0;
-    for (const auto& e : fs::recursive_directory_iterator(dir_.path())) files += e.is_regular_file();
+    for (const auto& e : fs::recursive_directory_iterator(dir_.path()))
+        files += e.is_regular_file();
     EXPECT_EQ(files, before.size());
-    for (const auto& [path, text] : before) EXPECT_EQ(Slurp(path), text) << path;
+    for (const auto& [path, text] : before)
+        EXPECT_EQ(Slurp(path), text) << path;
     ::stat((data() / "mime/globs2").c_str(), &st);
     EXPECT_EQ(st.st_mtim.tv_nsec, globsTime.tv_nsec); // the database was not rebuilt
     EXPECT_EQ(st.st_mtim.tv_sec, globsTime.tv_sec);
@@ -108,7 +112,8 @@ TEST_F(XdgHome, RegisteringAgainChangesNothing) {
 
 TEST_F(XdgHome, XdgMimeNamesOurEntryAsTheDefault) {
     WriteIcl("/usr/bin/vellorin");
-    EXPECT_EQ(RunForOutput("xdg-mime query default application/x-vellorin-icl 2>/dev/null"), "vellorin.desktop\n");
+    EXPECT_EQ(RunForOutput("xdg-mime query default application/x-vellorin-icl 2>/dev/null"),
+              "vellorin.desktop\n");
 }
 
 TEST_F(XdgHome, OnlyOurOwnTypesCanBeWritten) {
@@ -134,7 +139,7 @@ TEST_F(XdgHome, DeletingTheExtensionRemovesTheRegistration) {
 
 // A desktop with a few programs for icon files, under both names of the type.
 class IcoPrograms : public XdgHome {
-protected:
+  protected:
     void SetUp() override {
         XdgHome::SetUp();
         Spit(sys() / "mime/globs2", "# generated\n50:image/vnd.microsoft.icon:*.ico\n50:image/png:*.png\n");
@@ -200,7 +205,8 @@ TEST_F(IcoPrograms, RemovedAssociationsAndMissingDefaultsAreSkipped) {
     // gone.desktop is not installed and iconedit's ID is kde-iconedit.desktop: the system list decides.
     EXPECT_EQ(ico.OpenCommand, "\"/usr/bin/viewer\" \"%1\"");
     std::vector<std::string> verbs;
-    for (int i = 0; i < ico.VerbCount(); ++i) verbs.push_back(ico.Verbs(i).Verb);
+    for (int i = 0; i < ico.VerbCount(); ++i)
+        verbs.push_back(ico.Verbs(i).Verb);
     EXPECT_EQ(verbs, (std::vector<std::string>{"drawer", "kde-iconedit"}));
 }
 

@@ -69,7 +69,8 @@ TEST(XdgExec, ExecLinesBecomeCommandLinesWithThePlaceholder) {
         {"/usr/bin/tool --file=%f", "\"/usr/bin/tool\" --file=%1"},
         {"/bin/sh -c \"echo \\$HOME\" %f", "\"/bin/sh\" -c \"echo $HOME\" \"%1\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(xdg::ExecToCommand(c.exec), c.command) << c.exec;
+    for (const auto& c : cases)
+        EXPECT_EQ(xdg::ExecToCommand(c.exec), c.command) << c.exec;
 }
 
 TEST(XdgExec, CommandLinesBecomeExecLines) {
@@ -80,12 +81,13 @@ TEST(XdgExec, CommandLinesBecomeExecLines) {
         {"\"/usr/bin/app\" --mode \"a b\" 100%% \"\\$x\"", "/usr/bin/app --mode \"a b\" 100% $x"},
         {"\"/usr/bin/100%%\"", "\"/usr/bin/100%\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(xdg::CommandToExec(c.command), c.exec) << c.command;
+    for (const auto& c : cases)
+        EXPECT_EQ(xdg::CommandToExec(c.command), c.exec) << c.command;
 }
 
 TEST(XdgExec, CommandsWithAFullProgramPathSurviveTheRoundTrip) {
-    for (const char* command : {"\"/opt/Vellorin Tools/vellorin\" \"%1\"", "\"/usr/bin/a\" --x \"b c\" \"%1\"",
-                                "\"/usr/bin/a\" 50% \"%1\""})
+    for (const char* command : {"\"/opt/Vellorin Tools/vellorin\" \"%1\"",
+                                "\"/usr/bin/a\" --x \"b c\" \"%1\"", "\"/usr/bin/a\" 50% \"%1\""})
         EXPECT_EQ(xdg::ExecToCommand(xdg::CommandToExec(command)), command);
 }
 

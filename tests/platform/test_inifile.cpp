@@ -1,13 +1,13 @@
 // Private-profile INI documents: the matching rules of reads, edits that keep the rest of the
 // file, and saves that never leave a half-written file.
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include "platform/IniFile.h"
@@ -25,7 +25,7 @@ std::string Slurp(const fs::path& p) {
 }
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = (fs::temp_directory_path() / "vellorin-ini-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
@@ -37,13 +37,13 @@ public:
     fs::path operator/(const std::string& name) const { return path_ / name; }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
 // Lowers the file-size limit so that writes past `bytes` fail as on a full disk.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -56,7 +56,7 @@ public:
         std::signal(SIGXFSZ, oldHandler_);
     }
 
-private:
+  private:
     rlimit saved_{};
     void (*oldHandler_)(int) = nullptr;
 };
@@ -115,9 +115,9 @@ TEST(IniFile, ValueIsCutTo2047Characters) {
 TEST(IniFile, WriteReplacesInPlaceAndKeepsEverythingElse) {
     TIniFile ini;
     ini.LoadFromText(kSample);
-    ini.WriteString("recent", "FILENAME1", "new");        // existing key: the file's spelling stays
-    ini.WriteString("Recent", "FileName9", "added");      // new key: after the section's last key
-    ini.WriteString("Camera", "Format", "");              // new section, empty value as "key="
+    ini.WriteString("recent", "FILENAME1", "new");   // existing key: the file's spelling stays
+    ini.WriteString("Recent", "FileName9", "added"); // new key: after the section's last key
+    ini.WriteString("Camera", "Format", "");         // new section, empty value as "key="
     EXPECT_EQ(ini.Text(), "; settings of a test\n"
                           "[Recent]\n"
                           "FileName0=C:\\libs\\one.icl\n"
@@ -204,15 +204,29 @@ struct IntCase {
 
 TEST(IniFile, SettingIntegerText) {
     const IntCase cases[] = {
-        {"0", 0},           {"-1", -1},          {"+7", 7},
-        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt},
-        {"$FF", 255},       {"$ff", 255},        {"0xFF", 255},
-        {"0XfF", 255},      {"$FFFFFFFF", -1},   {"$100000000", std::nullopt},
-        {"-$10", -16},      {"$", std::nullopt}, {"0x", std::nullopt},
-        {"", std::nullopt}, {"yes", std::nullopt}, {"12abc", std::nullopt},
-        {"1.5", std::nullopt}, {"FF", std::nullopt},
+        {"0", 0},
+        {"-1", -1},
+        {"+7", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"$FF", 255},
+        {"$ff", 255},
+        {"0xFF", 255},
+        {"0XfF", 255},
+        {"$FFFFFFFF", -1},
+        {"$100000000", std::nullopt},
+        {"-$10", -16},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"", std::nullopt},
+        {"yes", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1.5", std::nullopt},
+        {"FF", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(ParseSettingInteger(c.text), c.value) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseSettingInteger(c.text), c.value) << c.text;
 }
 
 } // namespace
