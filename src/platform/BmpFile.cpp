@@ -132,7 +132,10 @@ bool ParseBmp(std::span<const std::uint8_t> bytes, TBitmap& result, std::string&
         error = "The BMP image is empty.";
         return false;
     }
-    if (pixel::CheckedStoreBytes(width, absH, bits) == 0 || pixel::CheckedStoreBytes(width, absH, 32) == 0) {
+    // RLE data can describe a vast, mostly skipped image in a few bytes: such images are held to
+    // 64 M pixels so that a tiny file cannot claim gigabytes.
+    const bool rle = compression == kBiRle8 || compression == kBiRle4;
+    if (pixel::CheckedStoreBytes(width, absH, bits) == 0 || (rle && width * absH > (std::int64_t(1) << 26))) {
         error = "The BMP image is too large.";
         return false;
     }
@@ -177,7 +180,7 @@ bool ParseBmp(std::span<const std::uint8_t> bytes, TBitmap& result, std::string&
 
     std::vector<std::uint8_t> rleBits;
     std::span<const std::uint8_t> pixels;
-    if (compression == kBiRle8 || compression == kBiRle4) {
+    if (rle) {
         if (!DecodeRle(r, compression == kBiRle4, desc.Width, int(absH), rleBits, error)) return false;
         desc.BitCount = 8;
         desc.Height = -int(absH);

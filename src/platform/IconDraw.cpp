@@ -30,8 +30,40 @@ std::uint32_t CompositeIconPixel(std::uint32_t dst, const TIconImage& icon, std:
 
 void TCanvas::DrawIcon(int x, int y, const TIconImage& icon) {
     if (!Consistent(icon)) return;
-    const int x0 = std::max(x, 0), x1 = std::min<long long>(target_.Width(), (long long)x + icon.Width);
-    const int y0 = std::max(y, 0), y1 = std::min<long long>(target_.Height(), (long long)y + icon.Height);
+    const int x0 = std::max(x, 0), x1 = int(std::min<long long>(target_.Width(), (long long)x + icon.Width));
+    const int y0 = std::max(y, 0), y1 = int(std::min<long long>(target_.Height(), (long long)y + icon.Height));
+    if (x0 >= x1 || y0 >= y1) return;
+    const TPixelFormat pf = target_.PixelFormat();
+    if (pf == TPixelFormat::pf24bit || pf == TPixelFormat::pf32bit) {
+        // The common targets get the same rule on their bytes directly (B, G, R[, A]).
+        const int bpp = pf == TPixelFormat::pf24bit ? 3 : 4;
+        for (int ty = y0; ty < y1; ++ty) {
+            std::uint8_t* d = target_.ScanLine(ty) + std::size_t(x0) * bpp;
+            const std::size_t first = std::size_t(ty - y) * icon.Width + std::size_t(x0 - x);
+            const std::uint32_t* xo = icon.Xor.data() + first;
+            const std::uint8_t* an = icon.And.data() + first;
+            const int count = x1 - x0;
+            if (icon.AlphaBlend) {
+                for (int i = 0; i < count; ++i, d += bpp) {
+                    const std::uint32_t s = xo[i], a = s >> 24;
+                    if (a == 0) continue;
+                    for (int c = 0; c < 3; ++c) {
+                        const std::uint32_t sc = (s >> (8 * c)) & 0xFF;
+                        d[c] = std::uint8_t((sc * a + d[c] * (255 - a) + 127) / 255);
+                    }
+                }
+            } else {
+                for (int i = 0; i < count; ++i, d += bpp) {
+                    const std::uint32_t s = xo[i];
+                    const std::uint8_t keep = an[i] ? 0xFF : 0x00;
+                    d[0] = std::uint8_t((d[0] & keep) ^ s);
+                    d[1] = std::uint8_t((d[1] & keep) ^ (s >> 8));
+                    d[2] = std::uint8_t((d[2] & keep) ^ (s >> 16));
+                }
+            }
+        }
+        return;
+    }
     for (int ty = y0; ty < y1; ++ty) {
         for (int tx = x0; tx < x1; ++tx) {
             const std::size_t i = std::size_t(ty - y) * icon.Width + std::size_t(tx - x);

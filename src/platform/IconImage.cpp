@@ -3,6 +3,7 @@
 #include "platform/IconImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "platform/ByteReader.h"
@@ -13,6 +14,16 @@ namespace vellorin {
 
 namespace {
 constexpr std::uint32_t kBiRgb = 0, kBiBitFields = 3;
+
+template <int Bits>
+void IndexedRow(const std::uint8_t* row, std::uint32_t* out, int width, const std::array<std::uint32_t, 256>& colors) {
+    constexpr int perByte = 8 / Bits;
+    constexpr unsigned valueMask = (1u << Bits) - 1;
+    for (int x = 0; x < width; ++x) {
+        const int shift = (perByte - 1 - x % perByte) * Bits;
+        out[x] = colors[(row[x / perByte] >> shift) & valueMask];
+    }
+}
 
 bool DecodeDibPage(std::span<const std::uint8_t> page, TIconImage& out) {
     ByteReader r(page);
@@ -39,16 +50,17 @@ bool DecodeDibPage(std::span<const std::uint8_t> page, TIconImage& out) {
         for (auto& m : masks) m = r.u32le();
         if (!r.ok()) return false;
     }
-    std::vector<std::uint32_t> colors;
+    // Entries past the table read as black, so indexes need no check per pixel.
+    std::array<std::uint32_t, 256> colors;
+    colors.fill(0xFF000000u);
     if (bits <= 8) {
         const std::uint64_t count = biClrUsed ? biClrUsed : (std::uint64_t(1) << bits);
         if (count > 256) return false;
-        colors.resize(count);
-        for (auto& c : colors) {
-            auto q = r.bytes(4);
-            if (q.size() != 4) return false;
-            c = 0xFF000000u | (std::uint32_t(q[2]) << 16) | (std::uint32_t(q[1]) << 8) | q[0];
-        }
+        auto table = r.bytes(count * 4);
+        if (!r.ok()) return false;
+        for (std::size_t i = 0; i < count; ++i)
+            colors[i] = 0xFF000000u | (std::uint32_t(table[4 * i + 2]) << 16) |
+                        (std::uint32_t(table[4 * i + 1]) << 8) | table[4 * i];
     }
     const std::uint64_t colorRow = std::uint64_t(((std::uint64_t(width) * bits + 31) / 32) * 4);
     const std::uint64_t maskRow = std::uint64_t(((std::uint64_t(width) + 31) / 32) * 4);
@@ -56,39 +68,74 @@ bool DecodeDibPage(std::span<const std::uint8_t> page, TIconImage& out) {
     const std::uint64_t maskStart = colorStart + colorRow * std::uint64_t(height);
     if (!RangeFits(maskStart, maskRow * std::uint64_t(height), page.size())) return false;
 
-    out = TIconImage{};
+    // Everything is checked: from here on the decode cannot fail, so `out` is filled in place
+    // (reusing its buffers when it is decoded into again).
     out.Width = width;
     out.Height = height;
+    out.AlphaBlend = false;
     const std::size_t n = std::size_t(width) * std::size_t(height);
     out.Xor.resize(n);
     out.And.resize(n);
     const pixel::DirectDecoder direct(bits, biCompression == kBiBitFields, masks[0], masks[1], masks[2]);
-    bool anyAlpha = false;
+    const bool plain32 = bits == 32 && biCompression == kBiRgb;
+    // 16-bit channels are at most 16 bits wide: widen each possible value once per page.
+    std::array<std::vector<std::uint8_t>, 3> lut16;
+    if (bits == 16) {
+        const pixel::MaskField* fields[3] = {&direct.r, &direct.g, &direct.b};
+        for (int c = 0; c < 3; ++c) {
+            lut16[c].resize(std::size_t(1) << std::min(fields[c]->width, 16));
+            for (std::size_t v = 0; v < lut16[c].size(); ++v)
+                lut16[c][v] = pixel::Widen(std::uint32_t(v), fields[c]->width);
+        }
+    }
+    std::uint32_t alphaSeen = 0;
     for (int y = 0; y < height; ++y) {
         const int stored = height - 1 - y; // rows are stored bottom-up
         const std::uint8_t* crow = page.data() + colorStart + colorRow * std::uint64_t(stored);
         const std::uint8_t* mrow = page.data() + maskStart + maskRow * std::uint64_t(stored);
         std::uint32_t* xo = out.Xor.data() + std::size_t(y) * width;
         std::uint8_t* an = out.And.data() + std::size_t(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t raw = pixel::RawGet(crow, x, bits);
-            std::uint32_t c;
-            if (bits <= 8) {
-                c = raw < colors.size() ? colors[raw] : 0xFF000000u;
-            } else if (bits == 24) {
-                c = 0xFF000000u | raw;
-            } else {
-                c = direct(raw);
+        switch (bits) {
+        case 1: IndexedRow<1>(crow, xo, width, colors); break;
+        case 2: IndexedRow<2>(crow, xo, width, colors); break;
+        case 4: IndexedRow<4>(crow, xo, width, colors); break;
+        case 8: IndexedRow<8>(crow, xo, width, colors); break;
+        case 24:
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* p = crow + 3 * x;
+                xo[x] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
             }
-            if (bits == 32 && direct.alphaByte && (c >> 24)) anyAlpha = true;
-            xo[x] = c;
-            an[x] = std::uint8_t(pixel::RawGet(mrow, x, 1));
+            break;
+        case 16:
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t v = std::uint32_t(crow[2 * x]) | (std::uint32_t(crow[2 * x + 1]) << 8);
+                xo[x] = 0xFF000000u | (std::uint32_t(lut16[0][(v & direct.r.mask) >> direct.r.shift]) << 16) |
+                        (std::uint32_t(lut16[1][(v & direct.g.mask) >> direct.g.shift]) << 8) |
+                        lut16[2][(v & direct.b.mask) >> direct.b.shift];
+            }
+            break;
+        default:
+            if (plain32) {
+                for (int x = 0; x < width; ++x) {
+                    const std::uint8_t* p = crow + 4 * x;
+                    xo[x] = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) |
+                            (std::uint32_t(p[1]) << 8) | p[0];
+                    alphaSeen |= p[3];
+                }
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    xo[x] = direct(pixel::RawGet(crow, x, bits));
+                    if (direct.alphaByte) alphaSeen |= xo[x] >> 24;
+                }
+            }
+            break;
         }
+        for (int x = 0; x < width; ++x) an[x] = std::uint8_t((mrow[x >> 3] >> (7 - (x & 7))) & 1);
     }
     if (bits == 32 && direct.alphaByte) {
-        out.AlphaBlend = anyAlpha;
+        out.AlphaBlend = alphaSeen != 0;
         // Without any alpha the page is drawn by its mask: its colours count as opaque.
-        if (!anyAlpha)
+        if (!out.AlphaBlend)
             for (auto& c : out.Xor) c |= 0xFF000000u;
     }
     return true;
@@ -99,10 +146,7 @@ bool DecodeIconPage(std::span<const std::uint8_t> page, TIconImage& out) {
     static const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (page.size() >= 8 && std::equal(page.begin(), page.begin() + 8, kPngSignature))
         return DecodePngIconPage(page, out);
-    TIconImage tmp;
-    if (!DecodeDibPage(page, tmp)) return false;
-    out = std::move(tmp);
-    return true;
+    return DecodeDibPage(page, out);
 }
 
 } // namespace vellorin

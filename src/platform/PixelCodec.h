@@ -25,13 +25,9 @@ void RawSet(std::uint8_t* row, int x, int bits, std::uint32_t v);
 inline std::uint8_t Widen(std::uint32_t v, int w) {
     if (w <= 0) return 0;
     if (w >= 8) return std::uint8_t(v >> (w - 8));
-    std::uint32_t r = 0;
-    int filled = 0;
-    while (filled < 8) {
-        r = (r << w) | v;
-        filled += w;
-    }
-    return std::uint8_t(r >> (filled - 8));
+    std::uint32_t r = v << (8 - w);
+    for (int s = w; s < 8; s *= 2) r |= r >> s;
+    return std::uint8_t(r);
 }
 inline std::uint32_t Narrow(std::uint8_t c, int w) {
     const std::uint32_t max = (1u << w) - 1;

@@ -194,6 +194,8 @@ TEST(BmpFile, DamagedFilesFailCleanlyAndLeaveTheBitmap) {
     };
     std::vector<Bad> bad = {
         {"huge", MakeBmp(30000, 30000, 24, 0, {}, {1, 2, 3, 4})},
+        {"large but no rows", MakeBmp(10000, 10000, 8, 0, kFour, {1, 2, 3, 4})},
+        {"RLE claiming 400 M pixels", MakeBmp(20000, 20000, 8, 1, kFour, {0, 1})},
         {"too wide", MakeBmp(40000, 1, 8, 0, kFour, std::vector<std::uint8_t>(40000))},
         {"min int height", MakeBmp(1, INT32_MIN, 24, 0, {}, {0, 0, 0, 0})},
         {"zero width", MakeBmp(0, 1, 24, 0, {}, {})},

@@ -181,6 +181,30 @@ TEST(IconDraw, CompositeRuleKeepsDestinationAlpha) {
     EXPECT_EQ(CompositeIconPixel(dst, icon, 0), 0x7F000000u); // alpha 0xFF black covers
 }
 
+// Other target formats give the same picture as a 24-bit one, within what they can hold.
+TEST(IconDraw, EveryTargetFormatGetsTheSamePicture) {
+    for (const DepthCase& c : kDepths) {
+        TIconImage icon;
+        ASSERT_TRUE(DecodeIconPage(c.build(), icon));
+        auto drawn = [&](TPixelFormat pf) {
+            TBitmap bmp(kSize, kSize, pf);
+            bmp.Canvas().BrushColor = kBackground; // a colour of the halftone palette
+            bmp.Canvas().FillRect(Rect(0, 0, kSize, kSize));
+            bmp.Canvas().DrawIcon(0, 0, icon);
+            return bmp;
+        };
+        const TBitmap reference = drawn(TPixelFormat::pf24bit);
+        const TBitmap b32 = drawn(TPixelFormat::pf32bit), b8 = drawn(TPixelFormat::pf8bit);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                ASSERT_EQ(b32.GetPixelARGB(x, y), 0xFF000000u | (reference.GetPixelARGB(x, y) & 0xFFFFFFu)) << c.name;
+                TBitmap one(1, 1, TPixelFormat::pf8bit);
+                one.SetPixel(0, 0, reference.GetPixel(x, y));
+                ASSERT_EQ(b8.GetPixel(x, y), one.GetPixel(0, 0)) << c.name << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(IconDraw, DrawingIsClippedToTheBitmap) {
     TIconImage icon;
     ASSERT_TRUE(DecodeIconPage(Direct(24, false), icon));
