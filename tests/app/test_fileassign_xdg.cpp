@@ -110,10 +110,14 @@ TEST_F(XdgHome, RegisteringAgainChangesNothing) {
     EXPECT_EQ(st.st_mtim.tv_sec, globsTime.tv_sec);
 }
 
-TEST_F(XdgHome, XdgMimeNamesOurEntryAsTheDefault) {
+TEST_F(XdgHome, DesktopToolsAcceptOurEntryAsTheDefault) {
     WriteIcl("/usr/bin/vellorin");
     EXPECT_EQ(RunForOutput("xdg-mime query default application/x-vellorin-icl 2>/dev/null"),
               "vellorin.desktop\n");
+    // desktop-file-validate prints nothing for an entry without errors or warnings.
+    EXPECT_EQ(RunForOutput("desktop-file-validate '" + (data() / "applications/vellorin.desktop").string() +
+                           "' 2>&1; echo rc=$?"),
+              "rc=0\n");
 }
 
 TEST_F(XdgHome, OnlyOurOwnTypesCanBeWritten) {
