@@ -199,6 +199,15 @@ bool ParseBmp(std::span<const std::uint8_t> bytes, TBitmap& result, std::string&
         error = "The BMP image is too large.";
         return false;
     }
+    if (bits == 32) {
+        // Most writers leave the fourth byte unused, at zero: such an image is opaque, not invisible.
+        bool anyAlpha = false;
+        for (int y = 0; y < bmp.Height() && !anyAlpha; ++y)
+            for (int x = 0; x < bmp.Width() && !anyAlpha; ++x) anyAlpha = bmp.ScanLine(y)[4 * x + 3] != 0;
+        if (!anyAlpha)
+            for (int y = 0; y < bmp.Height(); ++y)
+                for (int x = 0; x < bmp.Width(); ++x) bmp.ScanLine(y)[4 * x + 3] = 0xFF;
+    }
     result = bmp;
     return true;
 }

@@ -23,10 +23,9 @@ std::vector<TRGBQuad> BuildHalftone() {
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
             for (int b = 0; b < 6; ++b) p.push_back(Quad(std::uint8_t(r * 51), std::uint8_t(g * 51), std::uint8_t(b * 51)));
-    for (int v = 8; p.size() < 256; v += 10) {
-        if (v % 51 == 0) continue;
-        p.push_back(Quad(std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)));
-    }
+    // 8, 18, ... 248 without 128 (a VGA grey): 24 greys, none on the cube's levels.
+    for (int v = 8; v < 256; v += 10)
+        if (v != 128) p.push_back(Quad(std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)));
     return p;
 }
 } // namespace

@@ -83,6 +83,7 @@ TEST(Bitmap, ReductionKeepsExactColoursWhenTheyFit) {
 
 TEST(Bitmap, ReductionFallsBackToTheFixedPalettes) {
     ASSERT_EQ(HalftonePalette().size(), 256u);
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(HalftonePalette()[i], VgaPalette()[i]);
     ASSERT_EQ(VgaPalette().size(), 16u);
     struct Case {
         TPixelFormat pf;

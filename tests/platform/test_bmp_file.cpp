@@ -161,6 +161,17 @@ TEST(BmpFile, Rle4RunsAbsoluteRunsAndDelta) {
         }
 }
 
+TEST(BmpFile, UnusedFourthBytesMeanOpaque) {
+    const std::vector<std::uint8_t> rows = {1, 2, 3, 0, 4, 5, 6, 0};
+    TBitmap bmp;
+    ASSERT_TRUE(bmp.LoadFromBmpBytes(MakeBmp(2, 1, 32, 0, {}, rows)));
+    EXPECT_EQ(bmp.GetPixelARGB(0, 0), 0xFF030201u);
+    EXPECT_EQ(bmp.GetPixelARGB(1, 0), 0xFF060504u);
+    ASSERT_TRUE(bmp.LoadFromBmpBytes(MakeBmp(2, 1, 32, 0, {}, {1, 2, 3, 0, 4, 5, 6, 9})));
+    EXPECT_EQ(bmp.GetPixelARGB(0, 0), 0x00030201u); // real alpha is kept
+    EXPECT_EQ(bmp.GetPixelARGB(1, 0), 0x09060504u);
+}
+
 TEST(BmpFile, TopDownRowsAndPixelOffsetZero) {
     // Two rows of 1 pixel, 24 bits, top row first; the pixel offset left at zero.
     std::vector<std::uint8_t> file = MakeBmp(1, -2, 24, 0, {}, {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0});
