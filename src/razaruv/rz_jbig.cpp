@@ -26,6 +26,13 @@ int LoadJbig(LPINFOSTR info, std::vector<std::uint8_t>& bytes) {
     if (bytes.size() < 20 || bytes[0] != 0 || bytes[2] == 0) return ER_NONIMAGE;
     // Files whose final height comes in a NEWLEN marker are patched before decoding.
     if (jbg_newlen(bytes.data(), bytes.size()) != JBG_EOK) return ER_BADIMAGE;
+    // Check the header ourselves before the decoder sizes anything from it.
+    auto be32 = [&](std::size_t at) {
+        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    const std::uint32_t xd = be32(4), yd = be32(8), l0 = be32(12);
+    if (bytes[2] != 1) return ER_NSIMGFOR;
+    if (!DimensionsAcceptable(xd, yd) || l0 == 0 || bytes[1] > 16) return ER_BADIMAGE;
     DecoderGuard dec;
     jbg_dec_maxsize(&dec.state, kMaxSide, kMaxSide);
     std::size_t pos = 0;

@@ -1,6 +1,7 @@
 // Tagged Image File Format through libtiff: bilevel, grey and palette images by scanlines at
 // their own depth, everything else through libtiff's RGBA reader; saving 1, 4, 8, 24 and 32
 // bits, uncompressed or (for grey and colour images) JPEG-compressed.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,7 +22,14 @@ int OnError(TIFF*, void* user, const char*, const char*, va_list) {
     if (user) static_cast<TiffErrors*>(user)->failed = true;
     return 1;
 }
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+// Most warnings are harmless, but libtiff reports data cut off by the file's end as a warning
+// and drops the tag (a palette image would quietly turn grey): that is a damaged file.
+int OnWarning(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    if (user && std::strstr(text, "IO error")) static_cast<TiffErrors*>(user)->failed = true;
+    return 1;
+}
 
 struct TiffCloser {
     TIFF* tif;
@@ -34,7 +42,7 @@ TIFF* OpenTiff(const char* filename, const char* mode, TiffErrors* errors) {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts) return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, errors);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, errors);
     // No single buffer above the pixel cap at four bytes per pixel.
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, static_cast<tmsize_t>(kMaxPixels));
     TIFF* tif = TIFFOpenExt(filename, mode, opts);
