@@ -1,23 +1,134 @@
-// TfrmMain: the main window. One library at a time, shown in the icon grid.
+// TfrmMain: the main window. It owns the open icon library (the document), the icon view and its
+// adapter, carries the menus, tool bar, format box and status bar, and runs the file, icon,
+// tool, view and help commands.
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+#include "icon/uIconList.h"
+#include "io/uIconIO.h"
+#include "view/uIconView2.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolBar;
 
 namespace vellorin {
+
+class TConfig;
+class TDialogs;
+class TZaRedirListView2;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // `dialogs` null shows real dialogs; tests hand in a scripted set.
+    TfrmMain(TConfig& config, TDialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~TfrmMain() override;
 
-    QString LibraryCaption() const;
+    // Opens a file as the library, replacing the contents; an empty name asks for a file.
+    bool OpenLibrary(const QString& fileName);
+    // Saves the library, asking first when `ask` is set; true means the caller may go on.
+    bool SaveLibrary(bool ask);
+    bool NeedsSaving() const;
+    void RefreshView(bool rebuildFormats, bool scrollTop);
+    void RebuildFormats();
+    void LoadSettings();
+    void StoreSettings();
+    void RegisterIclAssociation();
+    // Start-up step for the command line: "-left" and the files to open, in order.
+    void ProcessCommandLine(const QStringList& arguments);
+    QString BuildOpenFilter() const;
+    void AddFilesToLibrary(const QStringList& files);
+    // What the idle update does: action states, shortcuts, caption and status panels.
+    void UpdateActions();
+    // Panel 0's text for the current selection (empty when nothing is selected).
+    QString SelectionStatusText() const;
 
-private slots:
+    // Dragging icons out: names in the temporary folder, the icons written there, clean-up.
+    void GenerateTempFiles(QStringList& files) const;
+    void CopyTempFiles(const QStringList& files) const;
+    void DeleteTempFiles(const QStringList& files) const;
+
+    TQvIconList& Document() { return document_; }
+    TIconViewList& Adapter() { return adapter_; }
+    TZaRedirListView2& View() { return *view_; }
+    TIconIO& IconIO() { return io_; }
+    const QString& LibraryFileName() const { return libraryFileName_; }
+    const QStringList& RecentFiles() const { return recentFiles_; }
+    int DoubleClickAction() const { return doubleClickAction_; }
+
+public slots:
+    void atFile_NewExecute();
+    void atFile_OpenExecute();
+    void atFile_SaveExecute();
+    void atFile_SaveasExecute();
+    void atFile_NewWindowExecute();
+    void atFile_RecentExecute(int tag);
+    void atIcon_DeleteExecute();
+    void atIcon_UndeleteExecute();
+    void atIcon_SelectAllExecute();
+    void atIcon_InvertSelectExecute();
+    void atIcon_RenameExecute();
+    void atTool_SaveExecute(int tag);
+    void atTool_FilesExecute();
+    void atTool_ImagesExecute();
+    void atTool_SearchExecute();
+    void atTool_CleanExecute();
+    void atView_ModeExecute(int mode);
+    void atView_SpeciesExecute();
+    void atView_SortExecute(int kind);
+    void atView_BackColorExecute();
+    void atHelp_HelpExecute();
+    void atHelp_CheckNewExecute();
+    void atHelp_SendEmailExecute();
     void atHelp_AboutExecute();
+    // Closing the format box: Specific mode with the chosen format.
+    void ApplyFormatBox();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QAction* MakeAction(const char* name, const QString& caption, const QString& hint,
+                        const QKeySequence& shortcut = {});
     void CreateActions();
-    QString fileName_;
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    void ConnectView();
+    void AddRecent(const QString& fileName);
+    void SelectionChanged();
+    void ShowPopupMenu(Qt::MouseButton button, QPoint pos);
+    QString NamePrefix() const;
+
+    TConfig& config_;
+    std::unique_ptr<TDialogs> ownDialogs_;
+    TDialogs* dialogs_;
+    TIconIO io_;
+    TQvIconList document_;
+    TIconViewList adapter_;
+    TZaRedirListView2* view_ = nullptr;
+    QString libraryFileName_;
+    QStringList recentFiles_;
+    int doubleClickAction_ = 1;
+    QTimer idleTimer_;
+
+    QComboBox* combFormats_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* panels_[3] = {};
+    QMenu* pmIcon_ = nullptr;
+    QAction* recentActions_[4] = {};
+    QAction* saveActions_[4] = {};
+    QAction* modeActions_[4] = {}; // by view mode: Desktop, Windows, Raw, Specific
 };
 
 } // namespace vellorin

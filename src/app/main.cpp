@@ -1,13 +1,23 @@
-// The GUI program's entry: settings, the main window, the message loop.
+// The GUI program's entry, in the start-up order: the settings are read, the main window builds
+// everything else, the command line is opened, the message loop runs; the settings file is
+// written as the very last step.
 #include <QApplication>
+#include <QIcon>
 
 #include "app/fMain.h"
+#include "app/uConf.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Vellorin");
-    QApplication::setApplicationVersion("4.0");
-    vellorin::TfrmMain window;
-    window.show();
-    return app.exec();
+    vellorin::TConfig config; // reads the whole settings file; writes it when destroyed
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName("Vellorin");
+        QApplication::setApplicationVersion("4.0");
+        vellorin::TfrmMain window(config);
+        window.show();
+        window.ProcessCommandLine(QApplication::arguments().mid(1));
+        status = app.exec();
+    }
+    return status;
 }

@@ -89,6 +89,9 @@ void TConfig::RegisterAll() {
         AddString("HTMLGen", "FolderHist" + std::to_string(i), "");
     AddString("Shell", "EditWith", "");
     AddString("Shell", "EditWithCaption", "");
+    // Where "Check for a new version" and "Send E-mail to author" lead; a distributor may change them.
+    AddString("Help", "NewVersionURL", kDefaultNewVersionUrl);
+    AddString("Help", "SupportEMail", kDefaultSupportEmail);
 }
 
 void TConfig::AddInteger(std::string section, std::string key, std::int32_t defaultValue) {

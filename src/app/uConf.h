@@ -11,6 +11,9 @@
 
 namespace vellorin {
 
+inline constexpr const char* kDefaultNewVersionUrl = "https://vellorin.org/download/";
+inline constexpr const char* kDefaultSupportEmail = "support@vellorin.org";
+
 enum class TConfigKind : std::uint8_t { Integer = 0, String = 1, Boolean = 2 };
 
 struct TConfigItem {

@@ -29,7 +29,7 @@ TEST(Config, FirstStartUsesDefaultsAndWritesEveryKeyInOrder) {
         EXPECT_TRUE(config.GetBool("Camera", "Openwhendone"));
         EXPECT_FALSE(config.GetBool("IconShell", "IsRegICL"));
         EXPECT_EQ(config.GetInteger("HTMLGen", "Rows"), 5);
-        EXPECT_EQ(config.Count(), 29);
+        EXPECT_EQ(config.Count(), 31);
         EXPECT_FALSE(std::filesystem::exists(file)); // nothing is written while the program runs
     }
     EXPECT_EQ(Slurp(file), "[Recent]\nFileName0=\nFileName1=\nFileName2=\nFileName3=\n\n"
@@ -38,7 +38,9 @@ TEST(Config, FirstStartUsesDefaultsAndWritesEveryKeyInOrder) {
                            "[Camera]\nFormat=bmp\nOpenwhendone=1\n\n"
                            "[HTMLGen]\nFormat=jpg\nPixelWidth=128\nPixelHeight=128\nCols=4\nRows=5\n"
                            "Viewwhendone=1\n" +
-                               FolderHistKeys() + "\n[Shell]\nEditWith=\nEditWithCaption=\n");
+                               FolderHistKeys() + "\n[Shell]\nEditWith=\nEditWithCaption=\n\n"
+                                                  "[Help]\nNewVersionURL=https://vellorin.org/download/\n"
+                                                  "SupportEMail=support@vellorin.org\n");
 }
 
 TEST(Config, RegisteredItemsCarryKindValueAndDefault) {

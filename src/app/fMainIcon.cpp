@@ -1,0 +1,246 @@
+// TfrmMain's icon, tool, view and help commands, and the file handlers of dragging icons out.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "app/fMain.h"
+#include "app/qt/Dialogs.h"
+#include "app/uConf.h"
+#include "io/uPlugIn.h"
+#include "view/qt/ImageListView2.h"
+
+namespace vellorin {
+
+namespace {
+
+constexpr int kMaxDragFiles = 1000;
+
+std::string Local(const QString& s) { return s.toLocal8Bit().toStdString(); }
+QString FromLocal(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+
+struct SaveKind {
+    const char* Filter;
+    const char* Ext;
+};
+
+SaveKind SaveKindForTag(int tag) {
+    switch (tag) {
+    case 2: return {"Bitmap (*.BMP)|*.bmp", "bmp"};
+    case 3: return {"JPEG (*.JPG)|*.jpg", "jpg"};
+    case 4: return {"Portable Network Graphics (*.PNG)|*.png", "png"};
+    default: return {"Icon (*.ICO)|*.ico", "ico"};
+    }
+}
+
+// A file name for a dragged icon: the name without path separators or characters a file name
+// cannot hold, so nothing is ever written outside the temporary folder.
+QString DragFileBase(const std::string& name) {
+    QString cleaned;
+    for (QChar c : QString::fromStdString(name).trimmed())
+        if (c.unicode() >= 32 && !QString("\\/:*?\"<>|").contains(c)) cleaned += c;
+    cleaned = cleaned.trimmed();
+    while (cleaned.startsWith('.')) cleaned.remove(0, 1);
+    return cleaned;
+}
+
+} // namespace
+
+void TfrmMain::atIcon_DeleteExecute() {
+    const int selected = adapter_.GetSelectedCount();
+    if (selected == 0) return;
+    if (dialogs_->Confirm(tr("Are you sure you want to delete these %1 items?").arg(selected)) != TConfirmResult::Yes)
+        return;
+    adapter_.DeleteSelected();
+    RefreshView(true, false);
+    SelectionChanged();
+}
+
+void TfrmMain::atIcon_UndeleteExecute() {
+    adapter_.Undelete();
+    RefreshView(true, false);
+    SelectionChanged();
+}
+
+void TfrmMain::atIcon_SelectAllExecute() {
+    adapter_.SelectAll();
+    RefreshView(false, false);
+    SelectionChanged();
+}
+
+void TfrmMain::atIcon_InvertSelectExecute() {
+    adapter_.InvertSelection();
+    RefreshView(false, false);
+    SelectionChanged();
+}
+
+void TfrmMain::atIcon_RenameExecute() {
+    if (adapter_.GetSelectedCount() != 1) return;
+    for (int i = 0; i < adapter_.GetCount(); ++i) {
+        int x = 0, y = 0;
+        if (adapter_.GetSelected(i) && view_->GetItemPos(i, x, y)) {
+            view_->BeginEdit(i, true);
+            return;
+        }
+    }
+}
+
+QString TfrmMain::NamePrefix() const {
+    // Icons whose cleaned name is empty are named after the library, without folder and extension.
+    return libraryFileName_.trimmed().isEmpty() ? QString() : QFileInfo(libraryFileName_).completeBaseName();
+}
+
+void TfrmMain::atTool_SaveExecute(int tag) {
+    std::vector<int> indices = GetSelectedIndexes(adapter_);
+    if (indices.empty()) return;
+    const SaveKind kind = SaveKindForTag(tag);
+    TIconExport* exporter = io_.FindExporter(kind.Ext);
+    int exported = 0;
+    if (indices.size() == 1) {
+        QString file = dialogs_->SaveFile(kind.Filter, kind.Ext);
+        if (file.isEmpty()) return;
+        TQvIcon& icon = document_.Items(indices[0]);
+        const std::string keptName = icon.Name();
+        const bool keptModified = icon.Modified;
+        // The exporter names its files after the icon: give it the chosen name for the moment.
+        icon.SetName(Local(QFileInfo(file).completeBaseName()));
+        if (exporter) {
+            QFile::remove(file);
+            if (!exporter->Export(document_, indices, false, 0, 0, Local(QFileInfo(file).absolutePath()),
+                                  Local(NamePrefix()), exported))
+                dialogs_->ShowMessage(FromLocal(exporter->LastError));
+        }
+        icon.SetName(keptName);
+        icon.Modified = keptModified;
+        return;
+    }
+    auto folder = dialogs_->ChooseFolder(false, QString());
+    if (!folder || !exporter) return;
+    if (!exporter->Export(document_, indices, false, 0, 0, Local(folder->Folder), Local(NamePrefix()), exported))
+        dialogs_->ShowMessage(FromLocal(exporter->LastError));
+}
+
+void TfrmMain::AddFilesToLibrary(const QStringList& files) {
+    const int before = document_.Count();
+    int added = 0;
+    if (files.size() > 1) {
+        std::vector<std::string> names;
+        for (const QString& f : files) names.push_back(Local(f));
+        dialogs_->ExtractFiles(io_, document_, names);
+        added = document_.Count() - before;
+    } else {
+        std::vector<std::string> names;
+        for (const QString& f : files) names.push_back(Local(f));
+        if (!io_.ImportFiles(document_, names, added)) dialogs_->ShowMessage(FromLocal(io_.LastError));
+    }
+    if (added > 0) {
+        adapter_.AddItems(document_.Count() - added, document_.Count() - 1);
+        RefreshView(true, false);
+    }
+    UpdateActions();
+}
+
+void TfrmMain::atTool_FilesExecute() {
+    QStringList files = dialogs_->OpenFiles(QString::fromStdString(io_.GetFilter(fkIconSources, nullptr)), true);
+    if (!files.isEmpty()) AddFilesToLibrary(files);
+}
+
+void TfrmMain::atTool_ImagesExecute() {
+    QStringList files = dialogs_->OpenFiles(QString::fromStdString(io_.GetFilter(fkImages, nullptr)), true);
+    if (!files.isEmpty()) AddFilesToLibrary(files);
+}
+
+void TfrmMain::atTool_SearchExecute() {
+    auto choice = dialogs_->ChooseFolder(true, QString());
+    if (!choice) return;
+    const int before = document_.Count();
+    dialogs_->SearchFolder(io_, document_, choice->Folder, choice->IncludeSubFolders);
+    if (document_.Count() != before) {
+        adapter_.AddItems(before, document_.Count() - 1);
+        RefreshView(true, false);
+    }
+    UpdateActions();
+}
+
+void TfrmMain::atTool_CleanExecute() {
+    const int removed = document_.RemoveDuplicates();
+    if (removed > 0) {
+        adapter_.SortItems(skLibrary);
+        RefreshView(true, true);
+    }
+    dialogs_->ShowMessage(tr("%1 duplicate icons deleted").arg(removed));
+    SelectionChanged();
+}
+
+void TfrmMain::atView_ModeExecute(int mode) {
+    adapter_.SetViewMode(mode, 32, 32, 8);
+    RefreshView(false, false);
+    UpdateActions();
+}
+
+void TfrmMain::atView_SpeciesExecute() {
+    ApplyFormatBox();
+    UpdateActions();
+}
+
+void TfrmMain::atView_SortExecute(int kind) {
+    adapter_.SortItems(kind);
+    RefreshView(false, true);
+    SelectionChanged();
+}
+
+void TfrmMain::atView_BackColorExecute() {
+    TColor current = adapter_.BackColor();
+    auto chosen = dialogs_->ChooseColor(QColor(GetRValue(current), GetGValue(current), GetBValue(current)));
+    if (!chosen) return;
+    adapter_.SetBackColor(RGB(static_cast<std::uint8_t>(chosen->red()), static_cast<std::uint8_t>(chosen->green()),
+                              static_cast<std::uint8_t>(chosen->blue())));
+    view_->Refresh();
+}
+
+void TfrmMain::atHelp_HelpExecute() {
+    // The user guide ships beside the program; a build tree finds it in the sources.
+    QString guide = QCoreApplication::applicationDirPath() + "/docs/index.html";
+    if (!QFileInfo::exists(guide)) guide = QStringLiteral(VELLORIN_DOCS_DIR "/index.html");
+    dialogs_->OpenUrl(QUrl::fromLocalFile(guide).toString());
+}
+
+void TfrmMain::atHelp_CheckNewExecute() {
+    dialogs_->OpenUrl(QString::fromStdString(config_.GetString("Help", "NewVersionURL")));
+}
+
+void TfrmMain::atHelp_SendEmailExecute() {
+    QString address = QString::fromStdString(config_.GetString("Help", "SupportEMail"));
+    dialogs_->OpenUrl("mailto:" + address + "?subject=" + QUrl::toPercentEncoding("About Vellorin 4.0"));
+}
+
+void TfrmMain::atHelp_AboutExecute() { dialogs_->About(); }
+
+void TfrmMain::GenerateTempFiles(QStringList& files) const {
+    files.clear();
+    QString folder = QDir::tempPath();
+    if (!folder.endsWith('/')) folder += '/';
+    for (int i = 0; i < adapter_.GetCount() && files.size() < kMaxDragFiles; ++i) {
+        if (!adapter_.GetSelected(i)) continue;
+        QString base = DragFileBase(adapter_.GetIcon(i).Name());
+        if (base.isEmpty()) base = QString("%1").arg(i + 1, 3, 10, QChar('0'));
+        QString candidate = folder + base + ".ico";
+        for (int n = 1; QFileInfo::exists(candidate) || files.contains(candidate); ++n)
+            candidate = folder + base + QString::number(n) + ".ico";
+        files.append(candidate);
+    }
+}
+
+void TfrmMain::CopyTempFiles(const QStringList& files) const {
+    int k = 0;
+    for (int i = 0; i < adapter_.GetCount() && k < files.size(); ++i) {
+        if (!adapter_.GetSelected(i)) continue;
+        adapter_.GetIcon(i).SaveToIconFile(Local(files[k++]), false, 0, 0);
+    }
+}
+
+void TfrmMain::DeleteTempFiles(const QStringList& files) const {
+    for (const QString& f : files) QFile::remove(f);
+}
+
+} // namespace vellorin
