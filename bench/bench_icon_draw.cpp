@@ -25,17 +25,21 @@ std::vector<std::uint8_t> DibPage(int bits) {
     w.u32le(0);
     w.zeros(20);
     if (bits <= 8)
-        for (int i = 0; i < (1 << bits); ++i) w.u32le(std::uint32_t(i * 0x010203));
+        for (int i = 0; i < (1 << bits); ++i)
+            w.u32le(std::uint32_t(i * 0x010203));
     const int colorRow = ((kSide * bits + 31) / 32) * 4;
     for (int y = 0; y < kSide; ++y)
-        for (int i = 0; i < colorRow; ++i) w.u8(std::uint8_t(i * 7 + y * 13 + (bits == 32 ? 1 : 0)));
-    for (int y = 0; y < kSide; ++y) w.u32le(y % 3 ? 0x0F0F0F0Fu : 0u);
+        for (int i = 0; i < colorRow; ++i)
+            w.u8(std::uint8_t(i * 7 + y * 13 + (bits == 32 ? 1 : 0)));
+    for (int y = 0; y < kSide; ++y)
+        w.u32le(y % 3 ? 0x0F0F0F0Fu : 0u);
     return std::move(w.buffer());
 }
 
 std::vector<std::uint8_t> PngPage() {
     std::vector<std::uint8_t> bgra(kSide * kSide * 4);
-    for (std::size_t i = 0; i < bgra.size(); ++i) bgra[i] = std::uint8_t(i * 31);
+    for (std::size_t i = 0; i < bgra.size(); ++i)
+        bgra[i] = std::uint8_t(i * 31);
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     img.width = img.height = kSide;
@@ -62,13 +66,15 @@ void DecodeAndDraw(benchmark::State& state, std::vector<std::uint8_t> page) {
 // The reference: read 1024 BGRA pixels, blend each by its alpha over a 24-bit row buffer.
 void PlainCopyAndBlend(benchmark::State& state) {
     std::vector<std::uint8_t> src(kSide * kSide * 4), dst(kSide * kSide * 3, 0x80);
-    for (std::size_t i = 0; i < src.size(); ++i) src[i] = std::uint8_t(i * 31);
+    for (std::size_t i = 0; i < src.size(); ++i)
+        src[i] = std::uint8_t(i * 31);
     for (auto _ : state) {
         for (int i = 0; i < kSide * kSide; ++i) {
             const std::uint8_t* s = &src[std::size_t(i) * 4];
             std::uint8_t* d = &dst[std::size_t(i) * 3];
             const unsigned a = s[3];
-            for (int c = 0; c < 3; ++c) d[c] = std::uint8_t((s[c] * a + d[c] * (255 - a) + 127) / 255);
+            for (int c = 0; c < 3; ++c)
+                d[c] = std::uint8_t((s[c] * a + d[c] * (255 - a) + 127) / 255);
         }
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();

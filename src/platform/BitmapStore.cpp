@@ -9,15 +9,18 @@ std::uint32_t StoredToArgb(std::uint32_t raw, TPixelFormat pf, const std::vector
     switch (pf) {
     case TPixelFormat::pf1bit:
     case TPixelFormat::pf4bit:
-    case TPixelFormat::pf8bit: return raw < palette.size() ? ArgbOf(palette[raw]) : 0xFF000000u;
+    case TPixelFormat::pf8bit:
+        return raw < palette.size() ? ArgbOf(palette[raw]) : 0xFF000000u;
     case TPixelFormat::pf15bit:
         return 0xFF000000u | (std::uint32_t(Widen((raw >> 10) & 31, 5)) << 16) |
                (std::uint32_t(Widen((raw >> 5) & 31, 5)) << 8) | Widen(raw & 31, 5);
     case TPixelFormat::pf16bit:
         return 0xFF000000u | (std::uint32_t(Widen((raw >> 11) & 31, 5)) << 16) |
                (std::uint32_t(Widen((raw >> 5) & 63, 6)) << 8) | Widen(raw & 31, 5);
-    case TPixelFormat::pf24bit: return 0xFF000000u | raw;
-    case TPixelFormat::pf32bit: return raw;
+    case TPixelFormat::pf24bit:
+        return 0xFF000000u | raw;
+    case TPixelFormat::pf32bit:
+        return raw;
     }
     return raw;
 }
@@ -37,10 +40,14 @@ std::uint32_t ArgbToStored(std::uint32_t argb, TPixelFormat pf, const std::vecto
         if (cache) cache->emplace(key, idx);
         return idx;
     }
-    case TPixelFormat::pf15bit: return (Narrow(r, 5) << 10) | (Narrow(g, 5) << 5) | Narrow(b, 5);
-    case TPixelFormat::pf16bit: return (Narrow(r, 5) << 11) | (Narrow(g, 6) << 5) | Narrow(b, 5);
-    case TPixelFormat::pf24bit: return argb & 0xFFFFFFu;
-    case TPixelFormat::pf32bit: return argb;
+    case TPixelFormat::pf15bit:
+        return (Narrow(r, 5) << 10) | (Narrow(g, 5) << 5) | Narrow(b, 5);
+    case TPixelFormat::pf16bit:
+        return (Narrow(r, 5) << 11) | (Narrow(g, 6) << 5) | Narrow(b, 5);
+    case TPixelFormat::pf24bit:
+        return argb & 0xFFFFFFu;
+    case TPixelFormat::pf32bit:
+        return argb;
     }
     return argb;
 }

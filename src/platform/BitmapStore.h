@@ -18,7 +18,9 @@ std::uint32_t StoredToArgb(std::uint32_t raw, TPixelFormat pf, const std::vector
 std::uint32_t ArgbToStored(std::uint32_t argb, TPixelFormat pf, const std::vector<TRGBQuad>& palette,
                            std::unordered_map<std::uint32_t, std::uint32_t>* cache = nullptr);
 
-inline bool IsIndexed(TPixelFormat pf) { return BitsOf(pf) <= 8; }
+inline bool IsIndexed(TPixelFormat pf) {
+    return BitsOf(pf) <= 8;
+}
 
 // The palette for an indexed format: `exact` colours first, then the fixed palette's colours
 // that are missing, up to 2^bits entries.

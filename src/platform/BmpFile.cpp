@@ -32,7 +32,8 @@ bool DecodeRle(ByteReader& r, bool rle4, int width, int height, std::vector<std:
         const std::uint8_t count = r.u8(), value = r.u8();
         if (!r.ok()) break;
         if (count > 0) {
-            for (int i = 0; i < count; ++i) put(rle4 ? std::uint8_t((i & 1) ? value & 0xF : value >> 4) : value);
+            for (int i = 0; i < count; ++i)
+                put(rle4 ? std::uint8_t((i & 1) ? value & 0xF : value >> 4) : value);
             x = std::min<std::int64_t>(x, width);
             continue;
         }
@@ -99,13 +100,15 @@ bool ParseBmp(std::span<const std::uint8_t> bytes, TBitmap& result, std::string&
         clrUsed = h.u32le();
         h.u32le();
         if (hdrSize >= 52)
-            for (int i = 0; i < 3; ++i) masks[i] = h.u32le();
+            for (int i = 0; i < 3; ++i)
+                masks[i] = h.u32le();
         if (hdrSize >= 56) masks[3] = h.u32le();
         r.seek(14 + std::uint64_t(hdrSize));
         const bool fields = compression == kBiBitFields || compression == kBiAlphaBitFields;
         if (fields && hdrSize < 52) {
             const int n = compression == kBiAlphaBitFields ? 4 : 3;
-            for (int i = 0; i < n; ++i) masks[i] = r.u32le();
+            for (int i = 0; i < n; ++i)
+                masks[i] = r.u32le();
         }
     } else {
         error = "Unsupported BMP header size " + std::to_string(hdrSize) + ".";
@@ -121,7 +124,8 @@ bool ParseBmp(std::span<const std::uint8_t> bytes, TBitmap& result, std::string&
     }
     const bool fields = compression == kBiBitFields || compression == kBiAlphaBitFields;
     const bool okCompression = compression == kBiRgb || (compression == kBiRle8 && bits == 8) ||
-                               (compression == kBiRle4 && bits == 4) || (fields && (bits == 16 || bits == 32));
+                               (compression == kBiRle4 && bits == 4) ||
+                               (fields && (bits == 16 || bits == 32));
     if (!okCompression) {
         error = "Unsupported BMP compression " + std::to_string(compression) + ".";
         return false;
@@ -187,7 +191,8 @@ bool ParseBmp(std::span<const std::uint8_t> bytes, TBitmap& result, std::string&
         pixels = rleBits;
         // Indexes come out one per byte; keep the file's own depth in the bitmap.
     } else {
-        const std::uint64_t need = std::uint64_t(TDibDescription::RowBytes(desc.Width, bits)) * std::uint64_t(absH);
+        const std::uint64_t need =
+            std::uint64_t(TDibDescription::RowBytes(desc.Width, bits)) * std::uint64_t(absH);
         pixels = r.bytes(need);
         if (!r.ok()) {
             error = "The BMP file is truncated.";
@@ -203,10 +208,12 @@ bool ParseBmp(std::span<const std::uint8_t> bytes, TBitmap& result, std::string&
         // Most writers leave the fourth byte unused, at zero: such an image is opaque, not invisible.
         bool anyAlpha = false;
         for (int y = 0; y < bmp.Height() && !anyAlpha; ++y)
-            for (int x = 0; x < bmp.Width() && !anyAlpha; ++x) anyAlpha = bmp.ScanLine(y)[4 * x + 3] != 0;
+            for (int x = 0; x < bmp.Width() && !anyAlpha; ++x)
+                anyAlpha = bmp.ScanLine(y)[4 * x + 3] != 0;
         if (!anyAlpha)
             for (int y = 0; y < bmp.Height(); ++y)
-                for (int x = 0; x < bmp.Width(); ++x) bmp.ScanLine(y)[4 * x + 3] = 0xFF;
+                for (int x = 0; x < bmp.Width(); ++x)
+                    bmp.ScanLine(y)[4 * x + 3] = 0xFF;
     }
     result = bmp;
     return true;

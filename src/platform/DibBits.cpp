@@ -14,8 +14,16 @@ using namespace pixel;
 namespace {
 bool UsableDescription(const TDibDescription& d) {
     switch (d.BitCount) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-    default: return false;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return false;
     }
     if (d.Width <= 0 || d.Height == 0 || d.Height == INT32_MIN) return false;
     if (d.BitFields && d.BitCount != 16 && d.BitCount != 32) return false;
@@ -37,8 +45,8 @@ bool TBitmap::SetDIBits(const TDibDescription& desc, std::span<const std::uint8_
     };
 
     if (desc.BitCount <= 8) {
-        const bool adopt = IsIndexed(pf_) && desc.Width >= width_ && srcH >= height_ && !desc.Colors.empty() &&
-                           desc.Colors.size() <= (std::size_t(1) << dstBits);
+        const bool adopt = IsIndexed(pf_) && desc.Width >= width_ && srcH >= height_ &&
+                           !desc.Colors.empty() && desc.Colors.size() <= (std::size_t(1) << dstBits);
         if (adopt) {
             // The bits cover the whole bitmap and their colours fit: take their colour table, so
             // the indexes stay exact.
@@ -98,7 +106,9 @@ std::vector<std::uint8_t> TBitmap::GetDIBits(TDibDescription& desc, bool topDown
     case TPixelFormat::pf32bit:
         desc.RedMask = 0xFF0000, desc.GreenMask = 0x00FF00, desc.BlueMask = 0x0000FF;
         break;
-    default: desc.Colors = palette_; break;
+    default:
+        desc.Colors = palette_;
+        break;
     }
     const std::size_t row = std::size_t(RowBytes());
     std::vector<std::uint8_t> out(row * height_);

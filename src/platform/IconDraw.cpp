@@ -31,7 +31,8 @@ std::uint32_t CompositeIconPixel(std::uint32_t dst, const TIconImage& icon, std:
 void TCanvas::DrawIcon(int x, int y, const TIconImage& icon) {
     if (!Consistent(icon)) return;
     const int x0 = std::max(x, 0), x1 = int(std::min<long long>(target_.Width(), (long long)x + icon.Width));
-    const int y0 = std::max(y, 0), y1 = int(std::min<long long>(target_.Height(), (long long)y + icon.Height));
+    const int y0 = std::max(y, 0),
+              y1 = int(std::min<long long>(target_.Height(), (long long)y + icon.Height));
     if (x0 >= x1 || y0 >= y1) return;
     const TPixelFormat pf = target_.PixelFormat();
     if (pf == TPixelFormat::pf24bit || pf == TPixelFormat::pf32bit) {

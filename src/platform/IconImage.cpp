@@ -16,7 +16,8 @@ namespace {
 constexpr std::uint32_t kBiRgb = 0, kBiBitFields = 3;
 
 template <int Bits>
-void IndexedRow(const std::uint8_t* row, std::uint32_t* out, int width, const std::array<std::uint32_t, 256>& colors) {
+void IndexedRow(const std::uint8_t* row, std::uint32_t* out, int width,
+                const std::array<std::uint32_t, 256>& colors) {
     constexpr int perByte = 8 / Bits;
     constexpr unsigned valueMask = (1u << Bits) - 1;
     for (int x = 0; x < width; ++x) {
@@ -41,13 +42,20 @@ bool DecodeDibPage(std::span<const std::uint8_t> page, TIconImage& out) {
     // 15-bit pages are laid out as 16-bit 5-5-5 words.
     if (biBitCount == 15) biBitCount = 16;
     const int bits = biBitCount;
-    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
-    if (biCompression != kBiRgb && !(biCompression == kBiBitFields && (bits == 16 || bits == 32))) return false;
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return false;
+    if (biCompression != kBiRgb && !(biCompression == kBiBitFields && (bits == 16 || bits == 32)))
+        return false;
 
-    if (!r.seek(biSize)) return false;
     std::uint32_t masks[3] = {0, 0, 0};
-    if (biCompression == kBiBitFields) {
-        for (auto& m : masks) m = r.u32le();
+    if (biCompression == kBiBitFields && biSize >= 52) { // the longer headers hold the masks
+        for (int i = 0; i < 3; ++i)
+            masks[i] = r.u32At(40 + 4 * std::uint64_t(i));
+    }
+    if (!r.seek(biSize)) return false;
+    if (biCompression == kBiBitFields && biSize < 52) {
+        for (auto& m : masks)
+            m = r.u32le();
         if (!r.ok()) return false;
     }
     // Entries past the table read as black, so indexes need no check per pixel.
@@ -96,10 +104,18 @@ bool DecodeDibPage(std::span<const std::uint8_t> page, TIconImage& out) {
         std::uint32_t* xo = out.Xor.data() + std::size_t(y) * width;
         std::uint8_t* an = out.And.data() + std::size_t(y) * width;
         switch (bits) {
-        case 1: IndexedRow<1>(crow, xo, width, colors); break;
-        case 2: IndexedRow<2>(crow, xo, width, colors); break;
-        case 4: IndexedRow<4>(crow, xo, width, colors); break;
-        case 8: IndexedRow<8>(crow, xo, width, colors); break;
+        case 1:
+            IndexedRow<1>(crow, xo, width, colors);
+            break;
+        case 2:
+            IndexedRow<2>(crow, xo, width, colors);
+            break;
+        case 4:
+            IndexedRow<4>(crow, xo, width, colors);
+            break;
+        case 8:
+            IndexedRow<8>(crow, xo, width, colors);
+            break;
         case 24:
             for (int x = 0; x < width; ++x) {
                 const std::uint8_t* p = crow + 3 * x;
@@ -130,13 +146,15 @@ bool DecodeDibPage(std::span<const std::uint8_t> page, TIconImage& out) {
             }
             break;
         }
-        for (int x = 0; x < width; ++x) an[x] = std::uint8_t((mrow[x >> 3] >> (7 - (x & 7))) & 1);
+        for (int x = 0; x < width; ++x)
+            an[x] = std::uint8_t((mrow[x >> 3] >> (7 - (x & 7))) & 1);
     }
     if (bits == 32 && direct.alphaByte) {
         out.AlphaBlend = alphaSeen != 0;
         // Without any alpha the page is drawn by its mask: its colours count as opaque.
         if (!out.AlphaBlend)
-            for (auto& c : out.Xor) c |= 0xFF000000u;
+            for (auto& c : out.Xor)
+                c |= 0xFF000000u;
     }
     return true;
 }

@@ -39,7 +39,8 @@ bool DecodePngIconPage(std::span<const std::uint8_t> page, TIconImage& out) {
     tmp.And.assign(std::size_t(w * h), 0);
     for (std::size_t i = 0; i < tmp.Xor.size(); ++i) {
         const std::uint8_t* p = buf.data() + 4 * i;
-        tmp.Xor[i] = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+        tmp.Xor[i] =
+            (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
     }
     tmp.AlphaBlend = true;
     out = std::move(tmp);

@@ -7,7 +7,9 @@
 namespace vellorin {
 
 namespace {
-TRGBQuad Quad(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return TRGBQuad{b, g, r, 0}; }
+TRGBQuad Quad(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return TRGBQuad{b, g, r, 0};
+}
 
 std::vector<TRGBQuad> BuildVga() {
     return {Quad(0, 0, 0),       Quad(128, 0, 0),   Quad(0, 128, 0),   Quad(128, 128, 0),
@@ -22,7 +24,8 @@ std::vector<TRGBQuad> BuildHalftone() {
     std::vector<TRGBQuad> p = BuildVga();
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
-            for (int b = 0; b < 6; ++b) p.push_back(Quad(std::uint8_t(r * 51), std::uint8_t(g * 51), std::uint8_t(b * 51)));
+            for (int b = 0; b < 6; ++b)
+                p.push_back(Quad(std::uint8_t(r * 51), std::uint8_t(g * 51), std::uint8_t(b * 51)));
     // 8, 18, ... 248 without 128 (a VGA grey): 24 greys, none on the cube's levels.
     for (int v = 8; v < 256; v += 10)
         if (v != 128) p.push_back(Quad(std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)));

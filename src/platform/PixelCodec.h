@@ -26,7 +26,8 @@ inline std::uint8_t Widen(std::uint32_t v, int w) {
     if (w <= 0) return 0;
     if (w >= 8) return std::uint8_t(v >> (w - 8));
     std::uint32_t r = v << (8 - w);
-    for (int s = w; s < 8; s *= 2) r |= r >> s;
+    for (int s = w; s < 8; s *= 2)
+        r |= r >> s;
     return std::uint8_t(r);
 }
 inline std::uint32_t Narrow(std::uint8_t c, int w) {

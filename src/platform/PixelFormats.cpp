@@ -7,26 +7,40 @@ namespace vellorin {
 // 15-bit pixels are stored in 16-bit words, so their rows are laid out as 16 bits per pixel.
 int BitsOf(TPixelFormat pf) {
     switch (pf) {
-    case TPixelFormat::pf1bit: return 1;
-    case TPixelFormat::pf4bit: return 4;
-    case TPixelFormat::pf8bit: return 8;
-    case TPixelFormat::pf15bit: return 16;
-    case TPixelFormat::pf16bit: return 16;
-    case TPixelFormat::pf24bit: return 24;
-    case TPixelFormat::pf32bit: return 32;
+    case TPixelFormat::pf1bit:
+        return 1;
+    case TPixelFormat::pf4bit:
+        return 4;
+    case TPixelFormat::pf8bit:
+        return 8;
+    case TPixelFormat::pf15bit:
+        return 16;
+    case TPixelFormat::pf16bit:
+        return 16;
+    case TPixelFormat::pf24bit:
+        return 24;
+    case TPixelFormat::pf32bit:
+        return 32;
     }
     return 24;
 }
 
 TPixelFormat PixelFormatForBits(int bits) {
     switch (bits) {
-    case 1: return TPixelFormat::pf1bit;
-    case 4: return TPixelFormat::pf4bit;
-    case 8: return TPixelFormat::pf8bit;
-    case 15: return TPixelFormat::pf15bit;
-    case 16: return TPixelFormat::pf16bit;
-    case 32: return TPixelFormat::pf32bit;
-    default: return TPixelFormat::pf24bit;
+    case 1:
+        return TPixelFormat::pf1bit;
+    case 4:
+        return TPixelFormat::pf4bit;
+    case 8:
+        return TPixelFormat::pf8bit;
+    case 15:
+        return TPixelFormat::pf15bit;
+    case 16:
+        return TPixelFormat::pf16bit;
+    case 32:
+        return TPixelFormat::pf32bit;
+    default:
+        return TPixelFormat::pf24bit;
     }
 }
 
@@ -42,11 +56,16 @@ std::uint64_t CheckedStoreBytes(std::int64_t width, std::int64_t height, int bit
 
 std::uint32_t RawGet(const std::uint8_t* row, int x, int bits) {
     switch (bits) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 2: return (row[x >> 2] >> (6 - 2 * (x & 3))) & 3;
-    case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
-    case 8: return row[x];
-    case 16: return std::uint32_t(row[2 * x]) | (std::uint32_t(row[2 * x + 1]) << 8);
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 2:
+        return (row[x >> 2] >> (6 - 2 * (x & 3))) & 3;
+    case 4:
+        return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF;
+    case 8:
+        return row[x];
+    case 16:
+        return std::uint32_t(row[2 * x]) | (std::uint32_t(row[2 * x + 1]) << 8);
     case 24: {
         const std::uint8_t* p = row + 3 * x;
         return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
@@ -76,7 +95,9 @@ void RawSet(std::uint8_t* row, int x, int bits, std::uint32_t v) {
         row[x >> 1] = std::uint8_t((row[x >> 1] & ~(0xF << s)) | ((v & 0xF) << s));
         break;
     }
-    case 8: row[x] = std::uint8_t(v); break;
+    case 8:
+        row[x] = std::uint8_t(v);
+        break;
     case 16:
         row[2 * x] = std::uint8_t(v);
         row[2 * x + 1] = std::uint8_t(v >> 8);
@@ -87,7 +108,8 @@ void RawSet(std::uint8_t* row, int x, int bits, std::uint32_t v) {
         row[3 * x + 2] = std::uint8_t(v >> 16);
         break;
     default:
-        for (int i = 0; i < 4; ++i) row[4 * x + i] = std::uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            row[4 * x + i] = std::uint8_t(v >> (8 * i));
         break;
     }
 }
@@ -96,9 +118,11 @@ MaskField MakeField(std::uint32_t mask) {
     MaskField f;
     f.mask = mask;
     if (!mask) return f;
-    while (!((mask >> f.shift) & 1)) ++f.shift;
+    while (!((mask >> f.shift) & 1))
+        ++f.shift;
     // Only the contiguous run from the lowest set bit counts; stray higher bits are ignored.
-    while (f.shift + f.width < 32 && ((mask >> (f.shift + f.width)) & 1)) ++f.width;
+    while (f.shift + f.width < 32 && ((mask >> (f.shift + f.width)) & 1))
+        ++f.width;
     f.mask = f.width >= 32 ? 0xFFFFFFFFu : (((1u << f.width) - 1) << f.shift);
     return f;
 }

@@ -14,7 +14,8 @@ void TCanvas::FillRect(const TRect& r) {
     const int y0 = std::max(r.Top, 0), y1 = std::min(r.Bottom, target_.Height());
     if (x0 >= x1 || y0 >= y1) return;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) target_.SetPixel(x, y, BrushColor);
+        for (int x = x0; x < x1; ++x)
+            target_.SetPixel(x, y, BrushColor);
 }
 
 void TCanvas::MoveTo(int x, int y) {
@@ -56,7 +57,8 @@ void TCanvas::Draw(int x, int y, const TBitmap& source) {
     const TBitmap copy = (&source == &target_) ? source : TBitmap();
     const TBitmap& src = (&source == &target_) ? copy : source;
     const int x0 = std::max(x, 0), x1 = int(std::min<long long>(target_.Width(), (long long)x + src.Width()));
-    const int y0 = std::max(y, 0), y1 = int(std::min<long long>(target_.Height(), (long long)y + src.Height()));
+    const int y0 = std::max(y, 0),
+              y1 = int(std::min<long long>(target_.Height(), (long long)y + src.Height()));
     const TColor key = src.TransparentColor & 0xFFFFFFu;
     for (int ty = y0; ty < y1; ++ty) {
         for (int tx = x0; tx < x1; ++tx) {

@@ -48,7 +48,8 @@ void StretchBlendPremultiplied(TBitmap& target, const TRect& dest, const std::ve
     if (x0 >= x1 || y0 >= y1) return;
 
     std::vector<std::vector<Tap>> xTaps(std::size_t(x1 - x0));
-    for (int x = x0; x < x1; ++x) xTaps[std::size_t(x - x0)] = TapsFor(x - dest.Left, sw, dw);
+    for (int x = x0; x < x1; ++x)
+        xTaps[std::size_t(x - x0)] = TapsFor(x - dest.Left, sw, dw);
     for (int y = y0; y < y1; ++y) {
         const std::vector<Tap> yTaps = TapsFor(y - dest.Top, sh, dh);
         for (int x = x0; x < x1; ++x) {
@@ -66,7 +67,8 @@ void StretchBlendPremultiplied(TBitmap& target, const TRect& dest, const std::ve
                 }
             }
             std::uint32_t v[4];
-            for (int c = 0; c < 4; ++c) v[c] = std::uint32_t((sum[c] + total / 2) / total);
+            for (int c = 0; c < 4; ++c)
+                v[c] = std::uint32_t((sum[c] + total / 2) / total);
             const std::uint32_t a = v[0];
             if (a == 0) continue;
             const std::uint32_t dst = target.GetPixelARGB(x, y);
@@ -74,8 +76,8 @@ void StretchBlendPremultiplied(TBitmap& target, const TRect& dest, const std::ve
                 const std::uint32_t d = (dst >> shift) & 0xFF;
                 return std::min<std::uint32_t>(255, s + (d * (255 - a) + 127) / 255);
             };
-            target.SetPixelARGB(x, y, (dst & 0xFF000000u) | (blend(v[1], 16) << 16) | (blend(v[2], 8) << 8) |
-                                          blend(v[3], 0));
+            target.SetPixelARGB(
+                x, y, (dst & 0xFF000000u) | (blend(v[1], 16) << 16) | (blend(v[2], 8) << 8) | blend(v[3], 0));
         }
     }
 }

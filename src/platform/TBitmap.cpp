@@ -51,11 +51,14 @@ bool TBitmap::SetSize(int width, int height) {
     if (bits >= 8) {
         // Build one white row, then copy it.
         std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
-        for (int x = 0; x < width; ++x) RawSet(row.data(), x, bits, white);
-        for (int y = 0; y < height; ++y) std::memcpy(fresh.data() + std::size_t(y) * rowBytes, row.data(), row.size());
+        for (int x = 0; x < width; ++x)
+            RawSet(row.data(), x, bits, white);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(fresh.data() + std::size_t(y) * rowBytes, row.data(), row.size());
     } else {
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) RawSet(fresh.data() + std::size_t(y) * rowBytes, x, bits, white);
+            for (int x = 0; x < width; ++x)
+                RawSet(fresh.data() + std::size_t(y) * rowBytes, x, bits, white);
     }
     const int keepW = std::min(width, width_), keepH = std::min(height, height_);
     const int oldRow = RowBytes();
@@ -65,7 +68,8 @@ bool TBitmap::SetSize(int width, int height) {
         if (bits % 8 == 0) {
             std::memcpy(dst, src, std::size_t(keepW) * (bits / 8));
         } else {
-            for (int x = 0; x < keepW; ++x) RawSet(dst, x, bits, RawGet(src, x, bits));
+            for (int x = 0; x < keepW; ++x)
+                RawSet(dst, x, bits, RawGet(src, x, bits));
         }
     }
     pixels_ = std::move(fresh);
@@ -79,7 +83,8 @@ void TBitmap::SetPixelFormat(TPixelFormat pf) {
     const int newBits = BitsOf(pf);
     std::vector<std::uint32_t> argb(std::size_t(width_) * height_);
     for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) argb[std::size_t(y) * width_ + x] = GetPixelARGB(x, y);
+        for (int x = 0; x < width_; ++x)
+            argb[std::size_t(y) * width_ + x] = GetPixelARGB(x, y);
 
     std::vector<TRGBQuad> palette;
     if (IsIndexed(pf)) {
@@ -145,7 +150,9 @@ TColor TBitmap::GetPixel(int x, int y) const {
 }
 
 // Painting a colour makes a 32-bit pixel opaque.
-void TBitmap::SetPixel(int x, int y, TColor c) { SetPixelARGB(x, y, ArgbFromColor(c)); }
+void TBitmap::SetPixel(int x, int y, TColor c) {
+    SetPixelARGB(x, y, ArgbFromColor(c));
+}
 
 std::uint32_t TBitmap::GetPixelARGB(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;

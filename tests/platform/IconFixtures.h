@@ -22,17 +22,18 @@ inline void PackPixel(std::vector<std::uint8_t>& row, int x, int bits, std::uint
         const int shift = (perByte - 1 - x % perByte) * bits;
         row[x / perByte] |= std::uint8_t((v & ((1u << bits) - 1)) << shift);
     } else {
-        for (int i = 0; i < bits / 8; ++i) row[x * (bits / 8) + i] = std::uint8_t(v >> (8 * i));
+        for (int i = 0; i < bits / 8; ++i)
+            row[x * (bits / 8) + i] = std::uint8_t(v >> (8 * i));
     }
 }
 
 struct PageSpec {
     int width = 16, height = 16, bits = 8;
-    std::vector<std::uint32_t> raw;   // top row first: index or packed value per pixel
-    std::vector<std::uint8_t> mask;   // top row first: 1 = mask bit set
-    std::vector<TRGBQuad> palette;    // colour table for 8 bits and below
+    std::vector<std::uint32_t> raw; // top row first: index or packed value per pixel
+    std::vector<std::uint8_t> mask; // top row first: 1 = mask bit set
+    std::vector<TRGBQuad> palette;  // colour table for 8 bits and below
     std::uint32_t clrUsed = 0;
-    bool bitFields = false;           // 16/32 bits: write masks after the header
+    bool bitFields = false; // 16/32 bits: write masks after the header
     std::uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
 };
 
@@ -51,24 +52,29 @@ inline std::vector<std::uint8_t> BuildPage(const PageSpec& s) {
     w.u32le(s.clrUsed);
     w.u32le(0);
     if (s.bitFields)
-        for (std::uint32_t m : s.masks) w.u32le(m);
-    for (const TRGBQuad& q : s.palette) w.bytes(&q, 4);
+        for (std::uint32_t m : s.masks)
+            w.u32le(m);
+    for (const TRGBQuad& q : s.palette)
+        w.bytes(&q, 4);
     const int colorRow = ((s.width * s.bits + 31) / 32) * 4, maskRow = ((s.width + 31) / 32) * 4;
     for (int y = s.height - 1; y >= 0; --y) {
         std::vector<std::uint8_t> row(std::size_t(colorRow), 0);
-        for (int x = 0; x < s.width; ++x) PackPixel(row, x, s.bits, s.raw[std::size_t(y) * s.width + x]);
+        for (int x = 0; x < s.width; ++x)
+            PackPixel(row, x, s.bits, s.raw[std::size_t(y) * s.width + x]);
         w.bytes(row);
     }
     for (int y = s.height - 1; y >= 0; --y) {
         std::vector<std::uint8_t> row(std::size_t(maskRow), 0);
-        for (int x = 0; x < s.width; ++x) PackPixel(row, x, 1, s.mask[std::size_t(y) * s.width + x]);
+        for (int x = 0; x < s.width; ++x)
+            PackPixel(row, x, 1, s.mask[std::size_t(y) * s.width + x]);
         w.bytes(row);
     }
     return std::move(w.buffer());
 }
 
 // A one-image ICO file around a page.
-inline std::vector<std::uint8_t> WrapIco(const std::vector<std::uint8_t>& page, int width, int height, int bits) {
+inline std::vector<std::uint8_t> WrapIco(const std::vector<std::uint8_t>& page, int width, int height,
+                                         int bits) {
     ByteWriter w;
     w.u16le(0);
     w.u16le(1);
@@ -89,7 +95,8 @@ inline std::vector<std::uint8_t> WrapIco(const std::vector<std::uint8_t>& page, 
 inline std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint32_t>& argb) {
     std::vector<std::uint8_t> bgra(argb.size() * 4);
     for (std::size_t i = 0; i < argb.size(); ++i)
-        for (int c = 0; c < 4; ++c) bgra[4 * i + c] = std::uint8_t(argb[i] >> (8 * c));
+        for (int c = 0; c < 4; ++c)
+            bgra[4 * i + c] = std::uint8_t(argb[i] >> (8 * c));
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     img.width = std::uint32_t(width);
@@ -121,7 +128,8 @@ inline std::vector<std::uint8_t> RunCapture(const std::string& command) {
     if (!p) return out;
     std::array<std::uint8_t, 65536> buf;
     std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.insert(out.end(), buf.data(), buf.data() + n);
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.insert(out.end(), buf.data(), buf.data() + n);
     pclose(p);
     return out;
 }
@@ -137,12 +145,14 @@ inline Ppm ParsePpm(const std::vector<std::uint8_t>& bytes) {
     auto token = [&]() {
         while (pos < bytes.size() && (isspace(bytes[pos]) || bytes[pos] == '#')) {
             if (bytes[pos] == '#')
-                while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
+                while (pos < bytes.size() && bytes[pos] != '\n')
+                    ++pos;
             else
                 ++pos;
         }
         std::string t;
-        while (pos < bytes.size() && !isspace(bytes[pos])) t += char(bytes[pos++]);
+        while (pos < bytes.size() && !isspace(bytes[pos]))
+            t += char(bytes[pos++]);
         return t;
     };
     if (token() != "P6") return p;

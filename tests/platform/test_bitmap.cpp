@@ -11,10 +11,12 @@ namespace {
 TColor Nearest(const std::vector<TRGBQuad>& pal, TColor c) {
     int best = 0, bestD = 1 << 30;
     for (std::size_t i = 0; i < pal.size(); ++i) {
-        const int dr = GetRValue(c) - pal[i].rgbRed, dg = GetGValue(c) - pal[i].rgbGreen, db = GetBValue(c) - pal[i].rgbBlue;
+        const int dr = GetRValue(c) - pal[i].rgbRed, dg = GetGValue(c) - pal[i].rgbGreen,
+                  db = GetBValue(c) - pal[i].rgbBlue;
         if (dr * dr + dg * dg + db * db < bestD) bestD = dr * dr + dg * dg + db * db, best = int(i);
     }
-    return RGB(pal[std::size_t(best)].rgbRed, pal[std::size_t(best)].rgbGreen, pal[std::size_t(best)].rgbBlue);
+    return RGB(pal[std::size_t(best)].rgbRed, pal[std::size_t(best)].rgbGreen,
+               pal[std::size_t(best)].rgbBlue);
 }
 
 // A 24-bit bitmap painted with `colors` distinct colours.
@@ -23,7 +25,9 @@ TBitmap WithColours(int colors, int w = 20, int h = 20) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int k = (y * w + x) % colors;
-            b.SetPixel(x, y, RGB(std::uint8_t(k), std::uint8_t((k >> 8) * 90 + 20 + k % 7), std::uint8_t(255 - k % 200)));
+            b.SetPixel(
+                x, y,
+                RGB(std::uint8_t(k), std::uint8_t((k >> 8) * 90 + 20 + k % 7), std::uint8_t(255 - k % 200)));
         }
     return b;
 }
@@ -64,15 +68,16 @@ TEST(Bitmap, ReductionKeepsExactColoursWhenTheyFit) {
         TPixelFormat pf;
         int colours;
     };
-    for (Case c : {Case{TPixelFormat::pf1bit, 2}, Case{TPixelFormat::pf4bit, 16}, Case{TPixelFormat::pf8bit, 256},
-                   Case{TPixelFormat::pf32bit, 400}}) {
+    for (Case c : {Case{TPixelFormat::pf1bit, 2}, Case{TPixelFormat::pf4bit, 16},
+                   Case{TPixelFormat::pf8bit, 256}, Case{TPixelFormat::pf32bit, 400}}) {
         const TBitmap src = WithColours(c.colours);
         TBitmap b = src;
         b.SetPixelFormat(c.pf);
         EXPECT_EQ(b.PixelFormat(), c.pf);
         b.SetPixelFormat(TPixelFormat::pf24bit);
         for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x) ASSERT_EQ(b.GetPixel(x, y), src.GetPixel(x, y)) << BitsOf(c.pf);
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(b.GetPixel(x, y), src.GetPixel(x, y)) << BitsOf(c.pf);
     }
     // Indexed to smaller indexed keeps the colours that are really used.
     TBitmap b = WithColours(12);
@@ -83,21 +88,24 @@ TEST(Bitmap, ReductionKeepsExactColoursWhenTheyFit) {
 
 TEST(Bitmap, ReductionFallsBackToTheFixedPalettes) {
     ASSERT_EQ(HalftonePalette().size(), 256u);
-    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(HalftonePalette()[i], VgaPalette()[i]);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(HalftonePalette()[i], VgaPalette()[i]);
     ASSERT_EQ(VgaPalette().size(), 16u);
     struct Case {
         TPixelFormat pf;
         int colours;
         const std::vector<TRGBQuad>& palette;
     };
-    for (const Case& c : {Case{TPixelFormat::pf1bit, 3, MonoPalette()}, Case{TPixelFormat::pf4bit, 17, VgaPalette()},
-                          Case{TPixelFormat::pf8bit, 300, HalftonePalette()}}) {
+    for (const Case& c :
+         {Case{TPixelFormat::pf1bit, 3, MonoPalette()}, Case{TPixelFormat::pf4bit, 17, VgaPalette()},
+          Case{TPixelFormat::pf8bit, 300, HalftonePalette()}}) {
         const TBitmap src = WithColours(c.colours);
         TBitmap b = src;
         b.SetPixelFormat(c.pf);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x)
-                ASSERT_EQ(b.GetPixel(x, y), Nearest(c.palette, src.GetPixel(x, y))) << BitsOf(c.pf) << " " << x << "," << y;
+                ASSERT_EQ(b.GetPixel(x, y), Nearest(c.palette, src.GetPixel(x, y)))
+                    << BitsOf(c.pf) << " " << x << "," << y;
     }
 }
 
@@ -151,19 +159,29 @@ std::vector<DibCase> DibCases() {
     DibCase c4{"4 bits", desc(4, -2), {0x12, 0, 0, 0, 0x21, 0, 0, 0}, {R, G, G, R}};
     c4.desc.Colors = {{}, {0, 0, 0xFF, 0}, {0, 0xFF, 0, 0}};
     cases.push_back(c4);
-    DibCase c8{"8 bits, index past the table is black", desc(8, -2), {0, 1, 0, 0, 1, 9, 0, 0}, {R, G, G, clBlack}};
+    DibCase c8{
+        "8 bits, index past the table is black", desc(8, -2), {0, 1, 0, 0, 1, 9, 0, 0}, {R, G, G, clBlack}};
     c8.desc.Colors = {{0, 0, 0xFF, 0}, {0, 0xFF, 0, 0}};
     cases.push_back(c8);
-    cases.push_back({"16 bits 5-5-5", desc(16, -2), {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F}, {R, G, B, W}});
-    DibCase c565{"16 bits 5-6-5 fields", desc(16, 2), {0x1F, 0x00, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07}, {R, G, B, W}};
+    cases.push_back(
+        {"16 bits 5-5-5", desc(16, -2), {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0xFF, 0x7F}, {R, G, B, W}});
+    DibCase c565{
+        "16 bits 5-6-5 fields", desc(16, 2), {0x1F, 0x00, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07}, {R, G, B, W}};
     c565.desc.BitFields = true;
     c565.desc.RedMask = 0xF800, c565.desc.GreenMask = 0x07E0, c565.desc.BlueMask = 0x001F;
     cases.push_back(c565);
-    cases.push_back({"24 bits bottom-up", desc(24, 2), {0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0},
+    cases.push_back({"24 bits bottom-up",
+                     desc(24, 2),
+                     {0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0},
                      {B, W, R, G}});
-    cases.push_back({"32 bits BGRX", desc(32, -2), {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0},
+    cases.push_back({"32 bits BGRX",
+                     desc(32, -2),
+                     {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0},
                      {R, G, B, W}});
-    DibCase c32{"32 bits fields, red low", desc(32, -2), {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0}, {R, G, B, clBlack}};
+    DibCase c32{"32 bits fields, red low",
+                desc(32, -2),
+                {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0},
+                {R, G, B, clBlack}};
     c32.desc.BitFields = true;
     c32.desc.RedMask = 0xFF, c32.desc.GreenMask = 0xFF00, c32.desc.BlueMask = 0xFF0000;
     cases.push_back(c32);
@@ -174,7 +192,8 @@ TEST(Bitmap, SetDIBitsReadsEveryLayout) {
     for (const DibCase& c : DibCases()) {
         TBitmap b(2, 2, TPixelFormat::pf24bit);
         ASSERT_TRUE(b.SetDIBits(c.desc, c.bits)) << c.name;
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(b.GetPixel(i % 2, i / 2), c.want[std::size_t(i)]) << c.name << " pixel " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(b.GetPixel(i % 2, i / 2), c.want[std::size_t(i)]) << c.name << " pixel " << i;
         // One byte short is refused and changes nothing.
         TBitmap untouched(2, 2, TPixelFormat::pf24bit);
         EXPECT_FALSE(untouched.SetDIBits(c.desc, std::span(c.bits).first(c.bits.size() - 1))) << c.name;
@@ -198,8 +217,9 @@ TEST(Bitmap, IndexedBitsCoveringTheBitmapKeepTheirColourTable) {
 }
 
 TEST(Bitmap, GetDIBitsRoundTripsEveryFormat) {
-    for (TPixelFormat pf : {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf15bit,
-                            TPixelFormat::pf16bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+    for (TPixelFormat pf :
+         {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf15bit,
+          TPixelFormat::pf16bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
         TBitmap src = WithColours(200, 7, 5);
         src.SetPixelFormat(pf);
         for (bool topDown : {false, true}) {

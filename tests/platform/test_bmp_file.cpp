@@ -2,8 +2,8 @@
 // hand-built variants (RLE4, top-down, core header) and damaged input.
 #include <gtest/gtest.h>
 
-#include "platform/TBitmap.h"
 #include "platform/IconFixtures.h"
+#include "platform/TBitmap.h"
 
 using namespace vellorin;
 using namespace vellorin::testing;
@@ -17,7 +17,8 @@ TBitmap Pattern(TPixelFormat pf, int w = 13, int h = 7) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int k = bits == 1 ? (x + y) % 2 : bits == 4 ? (x * 3 + y) % 16 : (x * 7 + y * 31) % 200;
-            std::uint8_t r = std::uint8_t(k * 37), g = std::uint8_t(k * 11 + 40), bl = std::uint8_t(255 - k * 5);
+            std::uint8_t r = std::uint8_t(k * 37), g = std::uint8_t(k * 11 + 40),
+                         bl = std::uint8_t(255 - k * 5);
             if (pf == TPixelFormat::pf15bit || pf == TPixelFormat::pf16bit) {
                 // Channels exact in 5 bits: the 5-bit value with its top bits repeated below.
                 auto five = [](int v) { return std::uint8_t((v << 3) | (v >> 2)); };
@@ -65,8 +66,10 @@ TEST(BmpFile, SavedFilesAreReadByImageMagick) {
         for (int y = 0; y < src.Height(); ++y)
             for (int x = 0; x < src.Width(); ++x) {
                 const TColor c = src.GetPixel(x, y);
-                const std::uint32_t want = (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-                ASSERT_EQ(ref.rgb[std::size_t(y) * src.Width() + x], want) << int(pf) << " at " << x << "," << y;
+                const std::uint32_t want =
+                    (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+                ASSERT_EQ(ref.rgb[std::size_t(y) * src.Width() + x], want)
+                    << int(pf) << " at " << x << "," << y;
             }
     }
 }
@@ -83,8 +86,12 @@ TEST_P(BmpFromImageMagick, LoadsAsImageMagickReadsIt) {
     const ImVariant& v = GetParam();
     TempDir dir;
     const std::string src = dir.File("src.ppm"), out = dir.File("out.bmp");
-    ASSERT_EQ(0, std::system(("convert -size 9x60 gradient:'#ff2000'-'#0030ff' -fill '#20c040' -draw 'rectangle 3,2 8,5' '" +
-                              src + "'").c_str()));
+    ASSERT_EQ(
+        0,
+        std::system(
+            ("convert -size 9x60 gradient:'#ff2000'-'#0030ff' -fill '#20c040' -draw 'rectangle 3,2 8,5' '" +
+             src + "'")
+                .c_str()));
     ASSERT_EQ(0, std::system(("convert '" + src + "' " + v.options + "'" + out + "'").c_str()));
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadFileBytes(out, bytes));
@@ -99,7 +106,8 @@ TEST_P(BmpFromImageMagick, LoadsAsImageMagickReadsIt) {
         for (int x = 0; x < bmp.Width(); ++x) {
             const TColor c = bmp.GetPixel(x, y);
             const std::uint32_t want = ref.rgb[std::size_t(y) * bmp.Width() + x];
-            EXPECT_EQ((std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c), want)
+            EXPECT_EQ((std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c),
+                      want)
                 << v.name << " at " << x << "," << y;
         }
 }
@@ -120,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Variants, BmpFromImageMagick, ::testing::ValuesIn(kImVa
 
 // A hand-made file around raw pixel data.
 std::vector<std::uint8_t> MakeBmp(int w, int h, int bits, std::uint32_t compression,
-                                  const std::vector<TRGBQuad>& colors, const std::vector<std::uint8_t>& data) {
+                                  const std::vector<TRGBQuad>& colors,
+                                  const std::vector<std::uint8_t>& data) {
     ByteWriter b;
     b.u8('B');
     b.u8('M');
@@ -138,7 +147,8 @@ std::vector<std::uint8_t> MakeBmp(int w, int h, int bits, std::uint32_t compress
     b.u32le(0);
     b.u32le(std::uint32_t(colors.size()));
     b.u32le(0);
-    for (const TRGBQuad& q : colors) b.bytes(&q, 4);
+    for (const TRGBQuad& q : colors)
+        b.bytes(&q, 4);
     b.bytes(data);
     return std::move(b.buffer());
 }
@@ -153,7 +163,9 @@ TEST(BmpFile, Rle4RunsAbsoluteRunsAndDelta) {
     std::string error;
     ASSERT_TRUE(bmp.LoadFromBmpBytes(MakeBmp(6, 3, 4, 2, kFour, rle), &error)) << error;
     EXPECT_EQ(bmp.PixelFormat(), TPixelFormat::pf4bit);
-    const char* want[] = {"000033", "312000", "12121" "0"}; // top row first
+    const char* want[] = {"000033", "312000",
+                          "12121"
+                          "0"}; // top row first
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 6; ++x) {
             const TRGBQuad q = kFour[std::size_t(want[y][x] - '0')];
@@ -175,7 +187,8 @@ TEST(BmpFile, UnusedFourthBytesMeanOpaque) {
 TEST(BmpFile, TopDownRowsAndPixelOffsetZero) {
     // Two rows of 1 pixel, 24 bits, top row first; the pixel offset left at zero.
     std::vector<std::uint8_t> file = MakeBmp(1, -2, 24, 0, {}, {0x01, 0x02, 0x03, 0, 0x04, 0x05, 0x06, 0});
-    for (int i = 10; i < 14; ++i) file[std::size_t(i)] = 0;
+    for (int i = 10; i < 14; ++i)
+        file[std::size_t(i)] = 0;
     TBitmap bmp;
     ASSERT_TRUE(bmp.LoadFromBmpBytes(file));
     EXPECT_EQ(bmp.GetPixel(0, 0), RGB(3, 2, 1));
@@ -186,7 +199,8 @@ TEST(BmpFile, DamagedFilesFailCleanlyAndLeaveTheBitmap) {
     TBitmap keep = Pattern(TPixelFormat::pf24bit, 3, 2);
     const TBitmap before = keep;
     std::vector<std::vector<std::uint8_t>> files;
-    for (TPixelFormat pf : kAllFormats) files.push_back(Pattern(pf, 5, 3).SaveToBmpBytes());
+    for (TPixelFormat pf : kAllFormats)
+        files.push_back(Pattern(pf, 5, 3).SaveToBmpBytes());
     files.push_back(MakeBmp(6, 3, 4, 2, kFour, {5, 0x12, 0, 0, 0, 3, 0x31, 0x20, 0, 2, 1, 1, 2, 0x33, 0, 1}));
     files.push_back(MakeBmp(4, 2, 8, 1, kFour, {4, 1, 0, 0, 0, 4, 1, 2, 3, 0, 0, 1}));
     for (const auto& file : files) {
@@ -228,7 +242,8 @@ TEST(BmpFile, DamagedFilesFailCleanlyAndLeaveTheBitmap) {
     EXPECT_EQ(bmp.GetPixel(0, 0), RGB(0, 0, 255));
     EXPECT_EQ(bmp.GetPixel(1, 0), RGB(0, 0, 255));
     // A delta past the right edge and rows past the top: the rest is dropped too.
-    ASSERT_TRUE(bmp.LoadFromBmpBytes(MakeBmp(2, 1, 8, 1, kFour, {1, 3, 0, 2, 250, 0, 5, 1, 0, 2, 0, 9, 4, 2, 0, 1})));
+    ASSERT_TRUE(
+        bmp.LoadFromBmpBytes(MakeBmp(2, 1, 8, 1, kFour, {1, 3, 0, 2, 250, 0, 5, 1, 0, 2, 0, 9, 4, 2, 0, 1})));
     EXPECT_EQ(bmp.GetPixel(0, 0), RGB(0, 0, 255));
     EXPECT_EQ(bmp.GetPixel(1, 0), clBlack);
 }

@@ -12,7 +12,8 @@ namespace {
 std::string Picture(const TBitmap& b, TColor ink) {
     std::string s;
     for (int y = 0; y < b.Height(); ++y) {
-        for (int x = 0; x < b.Width(); ++x) s += b.GetPixel(x, y) == ink ? '#' : '.';
+        for (int x = 0; x < b.Width(); ++x)
+            s += b.GetPixel(x, y) == ink ? '#' : '.';
         s += '\n';
     }
     return s;
@@ -72,7 +73,8 @@ TEST(Canvas, StretchDrawAveragesWhenShrinkingAndRepeatsWhenEnlarging) {
     TBitmap src(4, 2);
     const TColor px[8] = {RGB(0, 0, 0),   RGB(100, 0, 0), RGB(10, 10, 10), RGB(20, 20, 20),
                           RGB(0, 200, 0), RGB(0, 0, 40),  RGB(30, 30, 30), RGB(40, 40, 40)};
-    for (int i = 0; i < 8; ++i) src.SetPixel(i % 4, i / 4, px[i]);
+    for (int i = 0; i < 8; ++i)
+        src.SetPixel(i % 4, i / 4, px[i]);
     TBitmap half(2, 1);
     half.Canvas().StretchDraw(Rect(0, 0, 2, 1), src);
     EXPECT_EQ(half.GetPixel(0, 0), RGB(25, 50, 10)); // mean of each 2 x 2 block
@@ -85,7 +87,8 @@ TEST(Canvas, StretchDrawAveragesWhenShrinkingAndRepeatsWhenEnlarging) {
     TBitmap big(8, 4);
     big.Canvas().StretchDraw(Rect(0, 0, 8, 4), src);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(big.GetPixel(x, y), px[(y / 2) * 4 + x / 2]) << x << "," << y;
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(big.GetPixel(x, y), px[(y / 2) * 4 + x / 2]) << x << "," << y;
 }
 
 TEST(Canvas, StretchDrawIconKeepsMaskedPixelsTransparent) {
@@ -101,13 +104,14 @@ TEST(Canvas, StretchDrawIconKeepsMaskedPixelsTransparent) {
     const int r = (255 + 0 + 255 + 2) / 4, g = (0 + 0 + 255 + 2) / 4, b = (0 + 255 + 255 + 2) / 4;
     const int a = 191;
     auto over = [&](int s, int d) { return s + (d * (255 - a) + 127) / 255; };
-    EXPECT_EQ(bmp.GetPixel(0, 0), RGB(std::uint8_t(over(r * 255 / 255, 0)), std::uint8_t(over(g, 200)), std::uint8_t(over(b, 0))));
+    EXPECT_EQ(bmp.GetPixel(0, 0), RGB(std::uint8_t(over(r * 255 / 255, 0)), std::uint8_t(over(g, 200)),
+                                      std::uint8_t(over(b, 0))));
 
     TBitmap two(4, 4); // enlarging keeps each icon pixel's own value
     two.Canvas().StretchDrawIcon(Rect(0, 0, 4, 4), icon);
     EXPECT_EQ(two.GetPixel(1, 1), RGB(255, 0, 0));
-    EXPECT_EQ(two.GetPixel(3, 0), clWhite);       // transparent over white
-    EXPECT_EQ(two.GetPixel(3, 3), clWhite);       // inverting pixel drawn in its colour
+    EXPECT_EQ(two.GetPixel(3, 0), clWhite); // transparent over white
+    EXPECT_EQ(two.GetPixel(3, 3), clWhite); // inverting pixel drawn in its colour
     EXPECT_EQ(two.GetPixel(0, 3), RGB(0, 0, 255));
 
     TBitmap same(2, 2); // natural size: the exact rule, so the inverting pixel inverts

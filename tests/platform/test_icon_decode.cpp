@@ -2,8 +2,8 @@
 // damaged pages without reading past them.
 #include <gtest/gtest.h>
 
-#include "platform/IconImage.h"
 #include "platform/IconFixtures.h"
+#include "platform/IconImage.h"
 
 using namespace vellorin;
 using namespace vellorin::testing;
@@ -28,8 +28,8 @@ TEST(IconDecode, RowsAreBottomUpAndHeightIsHalved) {
     ASSERT_TRUE(DecodeIconPage(BuildPage(s), icon));
     EXPECT_EQ(icon.Width, 3);
     EXPECT_EQ(icon.Height, 2);
-    EXPECT_EQ(icon.Xor, (std::vector<std::uint32_t>{0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C, 0xFF0D0E0F,
-                                                    0xFF101112}));
+    EXPECT_EQ(icon.Xor, (std::vector<std::uint32_t>{0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C,
+                                                    0xFF0D0E0F, 0xFF101112}));
     EXPECT_EQ(icon.And, (std::vector<std::uint8_t>{0, 1, 0, 0, 0, 1}));
     EXPECT_FALSE(icon.AlphaBlend);
 }
@@ -117,9 +117,9 @@ TEST(IconDecode, UnusableHeadersAreRefused) {
         std::uint32_t value;
     };
     const Case cases[] = {
-        {"zero width", 4, 0},         {"negative height", 8, 0xFFFFFFF0u}, {"height one", 8, 1},
-        {"bit count 3", 14, 3},       {"RLE compression", 16, 1},          {"huge width", 4, 0x7FFFFFFF},
-        {"huge height", 8, 0x7FFFFFFE}, {"header size 12", 0, 12},          {"table of 300", 32, 300},
+        {"zero width", 4, 0},           {"negative height", 8, 0xFFFFFFF0u}, {"height one", 8, 1},
+        {"bit count 3", 14, 3},         {"RLE compression", 16, 1},          {"huge width", 4, 0x7FFFFFFF},
+        {"huge height", 8, 0x7FFFFFFE}, {"header size 12", 0, 12},           {"table of 300", 32, 300},
     };
     PageSpec s = Spec(4, 4, 8);
     s.palette.assign(256, TRGBQuad{});
@@ -128,7 +128,8 @@ TEST(IconDecode, UnusableHeadersAreRefused) {
     ASSERT_TRUE(DecodeIconPage(good, icon));
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bad = good;
-        for (int i = 0; i < 4; ++i) bad[c.offset + i] = std::uint8_t(c.value >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bad[c.offset + i] = std::uint8_t(c.value >> (8 * i));
         if (c.offset == 14) bad[16] = 0, bad[17] = 0; // bit count is 16 bits wide
         if (c.offset == 14) bad[14] = std::uint8_t(c.value), bad[15] = 0;
         EXPECT_FALSE(DecodeIconPage(bad, icon)) << c.name;

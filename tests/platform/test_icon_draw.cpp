@@ -3,9 +3,9 @@
 // not model it (inverted pixels).
 #include <gtest/gtest.h>
 
+#include "platform/IconFixtures.h"
 #include "platform/IconImage.h"
 #include "platform/TBitmap.h"
-#include "platform/IconFixtures.h"
 
 using namespace vellorin;
 using namespace vellorin::testing;
@@ -14,12 +14,15 @@ namespace {
 constexpr TColor kBackground = RGB(0x33, 0x66, 0xCC);
 constexpr int kSize = 16;
 
-bool Masked(int x, int y) { return (x * 3 + y) % 7 == 0; }
+bool Masked(int x, int y) {
+    return (x * 3 + y) % 7 == 0;
+}
 
 std::vector<TRGBQuad> MakePalette(int n) {
     std::vector<TRGBQuad> p(static_cast<std::size_t>(n));
     for (int i = 1; i < n; ++i)
-        p[std::size_t(i)] = TRGBQuad{std::uint8_t(i * 37 + 5), std::uint8_t(255 - i * 11), std::uint8_t(i * 91), 0};
+        p[std::size_t(i)] =
+            TRGBQuad{std::uint8_t(i * 37 + 5), std::uint8_t(255 - i * 11), std::uint8_t(i * 91), 0};
     return p; // entry 0 stays black: masked pixels use it
 }
 
@@ -48,11 +51,13 @@ std::vector<std::uint8_t> Direct(int bits, bool alpha) {
     s.bits = bits;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
-            const std::uint32_t r = std::uint32_t(x * 16 + 7), g = std::uint32_t(y * 16 + 3), b = std::uint32_t((x ^ y) * 15);
+            const std::uint32_t r = std::uint32_t(x * 16 + 7), g = std::uint32_t(y * 16 + 3),
+                                b = std::uint32_t((x ^ y) * 15);
             std::uint32_t v = 0;
             if (bits == 16) v = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
             if (bits == 24) v = (r << 16) | (g << 8) | b;
-            if (bits == 32) v = ((alpha ? std::uint32_t((x * 17 + y * 5) & 0xFF) : 0u) << 24) | (r << 16) | (g << 8) | b;
+            if (bits == 32)
+                v = ((alpha ? std::uint32_t((x * 17 + y * 5) & 0xFF) : 0u) << 24) | (r << 16) | (g << 8) | b;
             const bool m = !alpha && Masked(x, y);
             s.mask.push_back(m);
             s.raw.push_back(m ? 0 : v);
@@ -96,7 +101,8 @@ TEST_P(IconDrawVsImageMagick, MatchesFlattenedIco) {
     TempDir dir;
     const std::string ico = dir.File("page.ico");
     ASSERT_TRUE(WriteFileAtomically(ico, WrapIco(page, kSize, kSize, c.bits)));
-    const Ppm ref = ParsePpm(RunCapture("convert '" + ico + "[0]' -background '#3366cc' -flatten -depth 8 ppm:- 2>/dev/null"));
+    const Ppm ref = ParsePpm(
+        RunCapture("convert '" + ico + "[0]' -background '#3366cc' -flatten -depth 8 ppm:- 2>/dev/null"));
     ASSERT_EQ(ref.width, kSize) << "ImageMagick could not read the icon";
     ASSERT_EQ(ref.height, kSize);
     int worst = 0;
@@ -107,10 +113,11 @@ TEST_P(IconDrawVsImageMagick, MatchesFlattenedIco) {
             const int d[3] = {std::abs(int(GetRValue(got)) - int((want >> 16) & 0xFF)),
                               std::abs(int(GetGValue(got)) - int((want >> 8) & 0xFF)),
                               std::abs(int(GetBValue(got)) - int(want & 0xFF))};
-            for (int v : d) worst = std::max(worst, v);
+            for (int v : d)
+                worst = std::max(worst, v);
             // Alpha blending may round the other way: allow 1 per channel.
-            EXPECT_LE(std::max({d[0], d[1], d[2]}), 1) << c.name << " at " << x << "," << y << " got " << std::hex
-                                                       << got << " want " << want;
+            EXPECT_LE(std::max({d[0], d[1], d[2]}), 1)
+                << c.name << " at " << x << "," << y << " got " << std::hex << got << " want " << want;
         }
     RecordProperty("worst", worst);
 }
@@ -131,12 +138,14 @@ TEST(IconDraw, SixteenBitAndAlphalessThirtyTwoBitPagesFollowTheMask) {
         bmp.Canvas().DrawIcon(0, 0, icon);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
-                std::uint32_t r = std::uint32_t(x * 16 + 7), g = std::uint32_t(y * 16 + 3), b = std::uint32_t((x ^ y) * 15);
+                std::uint32_t r = std::uint32_t(x * 16 + 7), g = std::uint32_t(y * 16 + 3),
+                              b = std::uint32_t((x ^ y) * 15);
                 if (bits == 16) { // five bits per channel, widened by repeating the top bits
                     auto five = [](std::uint32_t v) { return ((v >> 3) << 3) | (v >> 5); };
                     r = five(r), g = five(g), b = five(b);
                 }
-                const TColor want = Masked(x, y) ? kBackground : RGB(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b));
+                const TColor want =
+                    Masked(x, y) ? kBackground : RGB(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b));
                 EXPECT_EQ(bmp.GetPixel(x, y), want) << bits << " bits at " << x << "," << y;
             }
     }
@@ -156,7 +165,7 @@ TEST(IconDraw, InvertingPixelsXorTheBackground) {
     bmp.Canvas().BrushColor = kBackground;
     bmp.Canvas().FillRect(Rect(0, 0, 2, 2));
     bmp.Canvas().DrawIcon(0, 0, icon);
-    EXPECT_EQ(bmp.GetPixel(0, 0), RGB(0xCC, 0x99, 0x33)); // white inverts
+    EXPECT_EQ(bmp.GetPixel(0, 0), RGB(0xCC, 0x99, 0x33));        // white inverts
     EXPECT_EQ(bmp.GetPixel(1, 0), RGB(0x33, 0x66, 0xCC ^ 0xFF)); // blue flips the blue channel
     EXPECT_EQ(bmp.GetPixel(0, 1), kBackground);                  // mask with black: transparent
     EXPECT_EQ(bmp.GetPixel(1, 1), RGB(0x12, 0x34, 0x56));        // no mask: the colour
@@ -197,7 +206,8 @@ TEST(IconDraw, EveryTargetFormatGetsTheSamePicture) {
         const TBitmap b32 = drawn(TPixelFormat::pf32bit), b8 = drawn(TPixelFormat::pf8bit);
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
-                ASSERT_EQ(b32.GetPixelARGB(x, y), 0xFF000000u | (reference.GetPixelARGB(x, y) & 0xFFFFFFu)) << c.name;
+                ASSERT_EQ(b32.GetPixelARGB(x, y), 0xFF000000u | (reference.GetPixelARGB(x, y) & 0xFFFFFFu))
+                    << c.name;
                 TBitmap one(1, 1, TPixelFormat::pf8bit);
                 one.SetPixel(0, 0, reference.GetPixel(x, y));
                 ASSERT_EQ(b8.GetPixel(x, y), one.GetPixel(0, 0)) << c.name << " at " << x << "," << y;
