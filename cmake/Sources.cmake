@@ -57,6 +57,7 @@ endfunction()
 # A Qt Test executable run off-screen.
 function(vellorin_add_qtest name)
   add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE vellorin_gui Qt6::Test)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VELLORIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
