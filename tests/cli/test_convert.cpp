@@ -127,8 +127,10 @@ TEST_P(ConvertAgainstImageMagick, OurPpmEqualsTheirs) {
     fs::remove_all(dir);
 }
 
+// Not TGA: this ImageMagick writes TGA rows top first while declaring the bottom-left origin
+// (netpbm's tgatoppm reads those files upside down against ImageMagick, as we do).
 INSTANTIATE_TEST_SUITE_P(Formats, ConvertAgainstImageMagick,
-                         ::testing::Values("png", "bmp", "gif", "tif", "pcx", "tga", "sgi", "ras", "xpm", "pgm"));
+                         ::testing::Values("png", "bmp", "gif", "tif", "pcx", "sgi", "ras", "xpm", "pgm", "psd"));
 
 // The depth written is the image's own when the format writes it, else the format's default;
 // --depth overrides.

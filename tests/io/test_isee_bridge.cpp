@@ -184,7 +184,7 @@ TEST(ISeeErrors, SaveAndLoadRefusals) {
     EXPECT_FALSE(b.SaveAs("BMP", (dir / "a.bmp").string()));
     EXPECT_EQ(b.LastError, "The image is empty.");
 
-    b.SetSize(0, 5);
+    b.SetSize(5, 0); // width x height = 0
     EXPECT_FALSE(b.SaveAs("BMP", (dir / "a.bmp").string()));
     EXPECT_EQ(b.LastError, "The image is empty.");
 

@@ -278,7 +278,10 @@ TEST(ISeeFiles, SaveParametersReachTheFile) {
     ASSERT_TRUE(b.SaveAs("JPEG", (dir / "low.jpg").string())) << b.LastError;
     b.JpegQuality = 100;
     ASSERT_TRUE(b.SaveAs("JPG", (dir / "high.jpg").string())) << b.LastError;
-    EXPECT_LT(fs::file_size(dir / "low.jpg") * 2, fs::file_size(dir / "high.jpg"));
+    EXPECT_LT(fs::file_size(dir / "low.jpg"), fs::file_size(dir / "high.jpg"));
+    // ImageMagick estimates the quality from the quantisation tables.
+    Shell("identify -format %Q '" + (dir / "low.jpg").string() + "' > '" + (dir / "q.txt").string() + "'");
+    EXPECT_EQ(ReadText(dir / "q.txt"), "10");
 
     // TIFF: compression 1 is JPEG compression, as another reader sees it.
     b.TiffCompress = 1;
