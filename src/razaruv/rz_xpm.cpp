@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "rz_codec2.h"
 
@@ -156,13 +157,14 @@ int LoadXpm(std::span<const std::uint8_t> data, LPINFOSTR info) {
     bool hasNone = std::find(none.begin(), none.end(), true) != none.end();
     Rgba key{255, 0, 255, 255};
     if (hasNone) {
-        for (std::uint32_t tries = 0; tries < 4096; ++tries) {
-            bool used = false;
-            for (std::uint32_t i = 0; i < ncolors; ++i)
-                if (!none[i] && colours[i] == key) used = true;
-            if (!used) break;
+        std::unordered_set<std::uint32_t> used;
+        for (std::uint32_t i = 0; i < ncolors; ++i)
+            if (!none[i]) used.insert(colours[i].r | (std::uint32_t(colours[i].g) << 8) | (std::uint32_t(colours[i].b) << 16));
+        // More colours than candidates cannot all be taken, so this ends.
+        while (used.count(key.r | (std::uint32_t(key.g) << 8) | (std::uint32_t(key.b) << 16))) {
             key.g = std::uint8_t(key.g + 1);
             if (key.g == 0) key.b = std::uint8_t(key.b - 1);
+            if (key.g == 0 && key.b == 0) key.r = std::uint8_t(key.r - 1);
         }
         for (std::uint32_t i = 0; i < ncolors; ++i)
             if (none[i]) colours[i] = key;
