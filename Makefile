@@ -4,7 +4,7 @@
 run: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release
-	scripts/run-gui build/release/bin/vellorin $(ARGS)
+	scripts/run-gui build/release/bin/vellorin $(or $(ARGS),build/release/demo/Demo.icl)
 
 test: deps-test
 	cmake --preset asan >/dev/null

@@ -173,7 +173,9 @@ void TfrmMain::CreateActions() {
         MakeAction("atView_Windows", tr("&Windows mode (Large && Small)"), tr("Displays both large and small icons"));
     modeActions_[vmRaw] = MakeAction("atView_All", tr("&Raw mode"), tr("Displays all image formats included in each icon"));
     modeActions_[vmSpecific] = MakeAction("atView_Species", tr("&Specific mode"), tr("Displays specific image"));
+    const QString shortNames[4] = {tr("Desktop"), tr("Windows"), tr("Raw"), tr("Specific")};
     for (int mode = 0; mode < 4; ++mode) {
+        modeActions_[mode]->setIconText(shortNames[mode]);
         modeActions_[mode]->setCheckable(true);
         modes->addAction(modeActions_[mode]);
         if (mode == vmSpecific) connect(modeActions_[mode], &QAction::triggered, this, &TfrmMain::atView_SpeciesExecute);
