@@ -15,7 +15,7 @@
 namespace vellorin {
 
 enum class TPixelFormat { pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
-int BitsOf(TPixelFormat pf);
+int BitsOf(TPixelFormat pf); // pf15bit gives 16: its 5-5-5 pixels are stored in 16-bit words
 TPixelFormat PixelFormatForBits(int bits); // 1, 4, 8, 15, 16, 24, 32; anything else gives pf24bit
 
 // Fixed palettes used when a bitmap is reduced to an indexed format and its colours do not fit.
