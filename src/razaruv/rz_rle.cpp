@@ -64,16 +64,18 @@ int LoadRle(std::span<const std::uint8_t> data, LPINFOSTR info) {
             }
         }
     }
-    // The background fills the picture first (unless the file says it has none).
+    // The background fills the picture first (unless the file says it has none). A few bytes
+    // may describe a large picture of background, so one row is built and copied.
     const std::uint32_t pixelBytes = bits / 8;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* row = Row(info, y);
+    const bool blank = bits != 32 && !background[0] && !background[1] && !background[2];
+    if (!blank) {
+        std::uint8_t* first = Row(info, 0);
         for (std::uint32_t x = 0; x < width; ++x) {
-            std::uint8_t* p = row + std::size_t(x) * pixelBytes;
-            if (bits == 8) p[0] = background[0];
-            else PutRGB(row, bits, x, background[0], ncolors == 3 ? background[1] : background[0],
+            if (bits == 8) first[x] = background[0];
+            else PutRGB(first, bits, x, background[0], ncolors == 3 ? background[1] : background[0],
                         ncolors == 3 ? background[2] : background[0], 255);
         }
+        for (std::uint32_t y = 1; y < height; ++y) std::memcpy(Row(info, y), first, std::size_t(width) * pixelBytes);
     }
 
     // Stores `count` values of one channel on the current scanline, clipped to the picture.

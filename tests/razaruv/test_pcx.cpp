@@ -74,22 +74,19 @@ TEST(Pcx, DamagedHeadersAreRefused) {
         {"bits per pixel 3", 3, {3}},
         {"not a pcx", 0, {0x0B}},
         {"palette marker lost", good.size() - 769, {0x00}},
-        // A run of 63 copies where the coded rows end runs past the image: harmless, and a run
-        // longer than the data is caught as truncation.
-        {"run past the data", good.size() - 770, {0xFF}},
     };
     for (const Patch& p : patches) {
         Bytes b = good;
         std::copy(p.bytes.begin(), p.bytes.end(), b.begin() + std::ptrdiff_t(p.offset));
         Record r;
-        int rc = LoadBytes(pcx_load_image, b, "patched.pcx", r);
-        if (std::string(p.name) == "run past the data") {
-            EXPECT_TRUE(rc == ER_SUCCESS || rc == ER_BADIMAGE) << p.name;
-            continue;
-        }
-        EXPECT_NE(rc, ER_SUCCESS) << p.name;
+        EXPECT_NE(LoadBytes(pcx_load_image, b, "patched.pcx", r), ER_SUCCESS) << p.name;
         EXPECT_EQ(r->p_bit_data, nullptr) << p.name;
     }
+    // One coded byte fewer before the palette: the rows come up short.
+    Bytes shorter = good;
+    shorter.erase(shorter.end() - 770);
+    Record r;
+    EXPECT_EQ(LoadBytes(pcx_load_image, shorter, "shorter.pcx", r), ER_BADIMAGE);
 }
 
 } // namespace

@@ -71,25 +71,29 @@ TEST(Rle, DamagedFilesAreRefused) {
                    {"pixel bits 16", 12, {16}},
                    {"two channels", 11, {2}},
                    {"unknown opcode", 16, {9}},
-                   {"byte data past the end", 26, {5, 200}},
-                   // Runs, skips and lines past the picture are clipped, not written.
-                   {"long run past the row", 18, {6 | 0x40, 0, 0xFF, 0xFF}},
-                   {"skip far right", 16, {3 | 0x40, 0}},
-                   {"lines past the top", 22, {1, 200}}};
+                   {"byte data past the end", 26, {5, 200}}};
     for (const Patch& p : patches) {
         Bytes b = kHand;
         std::copy(p.bytes.begin(), p.bytes.end(), b.begin() + std::ptrdiff_t(p.offset));
         Record r;
-        int rc = LoadBytes(rle_load_image, b, "patched.rle", r);
-        std::string n = p.name;
-        if (n == "long run past the row" || n == "skip far right" || n == "lines past the top") {
-            // Clipped: a picture comes out or the shifted opcodes are refused, never a crash.
-            EXPECT_TRUE(rc == ER_SUCCESS || rc == ER_BADIMAGE) << n;
-        } else {
-            EXPECT_NE(rc, ER_SUCCESS) << n;
-            EXPECT_EQ(r->p_bit_data, nullptr) << n;
-        }
+        EXPECT_NE(LoadBytes(rle_load_image, b, "patched.rle", r), ER_SUCCESS) << p.name;
+        EXPECT_EQ(r->p_bit_data, nullptr) << p.name;
     }
+}
+
+TEST(Rle, RunsSkipsAndLinesPastThePictureAreClipped) {
+    const Bytes f = {0x52, 0xCC, 0, 0, 0, 0, 3, 0, 2, 0, 0x00, 1, 8, 0, 0, 0x55,
+                     3, 1,                          // skip one pixel
+                     6 | 0x40, 0, 0xFF, 0xFF, 0x20, 0,  // a run of 65536 from x = 1
+                     1, 200,                        // far above the picture
+                     5, 0, 0x99, 0,                 // data nowhere inside
+                     3 | 0x40, 0, 0xFF, 0x7F,       // skip far right
+                     7, 0};
+    Record r;
+    ASSERT_EQ(LoadBytes(rle_load_image, f, "clipped.rle", r), ER_SUCCESS);
+    EXPECT_EQ(PixelOf(r.p, 0, 1), (Colour{0x55, 0x55, 0x55}));
+    EXPECT_EQ(PixelOf(r.p, 2, 1), (Colour{0x20, 0x20, 0x20}));
+    for (std::uint32_t x = 0; x < 3; ++x) EXPECT_EQ(PixelOf(r.p, x, 0), (Colour{0x55, 0x55, 0x55})) << x;
 }
 
 } // namespace
