@@ -139,12 +139,16 @@ int LoadRgba(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, bool a
 int LoadTiff(const char* filename, LPINFOSTR info) {
     TiffErrors errors;
     {
-        std::vector<std::uint8_t> probe;
-        int rc = ReadFile(filename, probe);
-        if (rc != ER_SUCCESS) return rc;
-        if (probe.size() < 8) return probe.size() >= 2 && (probe[0] == 'I' || probe[0] == 'M') ? ER_BADIMAGE : ER_NONIMAGE;
-        bool magic = (probe[0] == 'I' && probe[1] == 'I') || (probe[0] == 'M' && probe[1] == 'M');
+        // Only the byte-order mark is looked at here; libtiff reads the rest itself.
+        if (!filename || !*filename) return ER_FILERWERR;
+        FILE* f = std::fopen(filename, "rb");
+        if (!f) return ER_FILERWERR;
+        unsigned char probe[8];
+        std::size_t n = std::fread(probe, 1, sizeof probe, f);
+        std::fclose(f);
+        bool magic = n >= 2 && ((probe[0] == 'I' && probe[1] == 'I') || (probe[0] == 'M' && probe[1] == 'M'));
         if (!magic) return ER_NONIMAGE;
+        if (n < 8) return ER_BADIMAGE;
     }
     TiffCloser tif{OpenTiff(filename, "r", &errors)};
     if (!tif.tif) return ER_BADIMAGE;

@@ -217,9 +217,9 @@ const Sample kSamples[] = {
     {"ani", ani_load_image, TinyAni, AniDamage},
 };
 
-class Damage : public ::testing::TestWithParam<Sample> {};
+class Codec1Damage : public ::testing::TestWithParam<Sample> {};
 
-TEST_P(Damage, ValidSampleLoadsButEveryPrefixFails) {
+TEST_P(Codec1Damage, ValidSampleLoadsButEveryPrefixFails) {
     const Sample& s = GetParam();
     const std::vector<std::uint8_t> valid = s.make();
     ASSERT_FALSE(valid.empty());
@@ -238,7 +238,7 @@ TEST_P(Damage, ValidSampleLoadsButEveryPrefixFails) {
     }
 }
 
-TEST_P(Damage, OverwrittenHeaderFieldsFail) {
+TEST_P(Codec1Damage, OverwrittenHeaderFieldsFail) {
     const Sample& s = GetParam();
     const std::vector<std::uint8_t> valid = s.make();
     ASSERT_FALSE(valid.empty());
@@ -255,10 +255,10 @@ TEST_P(Damage, OverwrittenHeaderFieldsFail) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Loaders, Damage, ::testing::ValuesIn(kSamples),
+INSTANTIATE_TEST_SUITE_P(Loaders, Codec1Damage, ::testing::ValuesIn(kSamples),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DamageCodes, ForeignAndMissingFiles) {
+TEST(Codec1DamageCodes, ForeignAndMissingFiles) {
     TempDir dir;
     WriteAll(dir.File("text"), std::vector<std::uint8_t>(64, 'x'));
     for (const Sample& s : kSamples) {

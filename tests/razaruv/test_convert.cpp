@@ -18,7 +18,7 @@ std::vector<std::uint8_t> Bytes(const INFOSTR* r) {
     return std::vector<std::uint8_t>(p, p + RowBytes(r->width, r->bitcount) * r->height);
 }
 
-TEST(Cross, OneBitTurnsLeftmostPixelIntoTheHighBitAndBackAgain) {
+TEST(CrossOrder, OneBitTurnsLeftmostPixelIntoTheHighBitAndBackAgain) {
     Record r = PackedRecord(9, 2, 1, {1, 0, 0, 0, 0, 0, 1, 1, 1, /**/ 0, 1, 0, 0, 0, 0, 0, 0, 0});
     const auto before = Bytes(r.get());
     _1_to_cross(r.get());
@@ -30,7 +30,7 @@ TEST(Cross, OneBitTurnsLeftmostPixelIntoTheHighBitAndBackAgain) {
     EXPECT_EQ(Bytes(r.get()), before);
 }
 
-TEST(Cross, FourBitSwapsNibblesAndBackAgain) {
+TEST(CrossOrder, FourBitSwapsNibblesAndBackAgain) {
     Record r = PackedRecord(3, 2, 4, {1, 2, 3, 4, 5, 6});
     const auto before = Bytes(r.get());
     _4_to_cross(r.get());
@@ -42,7 +42,7 @@ TEST(Cross, FourBitSwapsNibblesAndBackAgain) {
     EXPECT_EQ(Bytes(r.get()), before);
 }
 
-TEST(Cross, OtherDepthsAreLeftAlone) {
+TEST(CrossOrder, OtherDepthsAreLeftAlone) {
     Record r = PackedRecord(3, 1, 8, {1, 2, 3});
     _1_to_cross(r.get());
     _4_to_cross(r.get());
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"b32rgba", 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x80102030, 0x80302010}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Converters, WrongDepthGivesNothing) {
+TEST(DepthConverters, WrongDepthGivesNothing) {
     Record r = PackedRecord(2, 2, 8, {0, 1, 2, 3});
     EXPECT_EQ(_23to4(r.get()), nullptr);
     EXPECT_EQ(_567to8(r.get()), nullptr);
@@ -139,7 +139,7 @@ TEST(Converters, WrongDepthGivesNothing) {
     EXPECT_EQ(_23to4(nullptr), nullptr);
 }
 
-TEST(Converters, NewRecordTakesOverExtraImagesPlayOrderAndValues) {
+TEST(DepthConverters, NewRecordTakesOverExtraImagesPlayOrderAndValues) {
     Record r = PackedRecord(2, 2, 2, {0, 1, 2, 3});
     r->pal_count = 4;
     r->info0 = 7, r->info3 = 9, r->colorkey = 0x00010203, r->imgnumbers = 2;
