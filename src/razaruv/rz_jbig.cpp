@@ -1,6 +1,9 @@
-// JBIG bi-level images through jbigkit's decoder: one plane loads as 1 bit with a white/black
-// palette (a set bit is black). Images with several bit planes are not supported.
+// JBIG images through jbigkit's decoder: one plane loads as 1 bit with a white/black palette
+// (a set bit is black); several planes (grey images, Gray-coded as jbigkit's tools write them)
+// load as 8-bit grey.
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 extern "C" { // jbigkit's header declares no C linkage itself
@@ -21,6 +24,38 @@ struct DecoderGuard {
     DecoderGuard& operator=(const DecoderGuard&) = delete;
 };
 
+void Collect(unsigned char* start, std::size_t len, void* out) {
+    auto* v = static_cast<std::vector<std::uint8_t>*>(out);
+    v->insert(v->end(), start, start + len);
+}
+
+// Several bit planes merged into grey values (one byte per pixel up to 8 planes, two
+// big-endian bytes above), scaled to 8 bits.
+int StoreGrey(LPINFOSTR info, const jbg_dec_state& state, std::uint32_t w, std::uint32_t h, int planes) {
+    std::vector<std::uint8_t> merged;
+    try {
+        merged.reserve(jbg_dec_getsize_merged(&state));
+        jbg_dec_merge_planes(&state, 1, Collect, &merged);
+    } catch (const std::bad_alloc&) {
+        return ER_MEMORYERR;
+    }
+    const std::size_t step = planes > 8 ? 2 : 1;
+    if (merged.size() < std::size_t(w) * h * step) return ER_BADIMAGE;
+    int rc = AllocImage(info, w, h, 8, ORDER_TOPDOWN);
+    if (rc != ER_SUCCESS) return rc;
+    SetGreyPalette(info, 256);
+    const std::uint32_t maxval = (1u << planes) - 1;
+    const std::uint8_t* p = merged.data();
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::uint8_t* row = Row(info, y);
+        for (std::uint32_t x = 0; x < w; ++x, p += step) {
+            std::uint32_t v = step == 2 ? (std::uint32_t(p[0]) << 8 | p[1]) : p[0];
+            row[x] = static_cast<std::uint8_t>((std::min(v, maxval) * 255 + maxval / 2) / maxval);
+        }
+    }
+    return ER_SUCCESS;
+}
+
 int LoadJbig(LPINFOSTR info, std::vector<std::uint8_t>& bytes) {
     // A bi-level image header is 20 bytes; DL must be 0 and the plane count at least 1.
     if (bytes.size() < 20 || bytes[0] != 0 || bytes[2] == 0) return ER_NONIMAGE;
@@ -31,7 +66,7 @@ int LoadJbig(LPINFOSTR info, std::vector<std::uint8_t>& bytes) {
         return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
     };
     const std::uint32_t xd = be32(4), yd = be32(8), l0 = be32(12);
-    if (bytes[2] != 1) return ER_NSIMGFOR;
+    if (bytes[2] > 16) return ER_NSIMGFOR;
     if (!DimensionsAcceptable(xd, yd) || l0 == 0 || bytes[1] > 16) return ER_BADIMAGE;
     DecoderGuard dec;
     jbg_dec_maxsize(&dec.state, kMaxSide, kMaxSide);
@@ -45,9 +80,10 @@ int LoadJbig(LPINFOSTR info, std::vector<std::uint8_t>& bytes) {
         if (used == 0) break;
     }
     if (result != JBG_EOK) return ER_BADIMAGE;
-    if (jbg_dec_getplanes(&dec.state) != 1) return ER_NSIMGFOR;
+    const int planes = jbg_dec_getplanes(&dec.state);
     const unsigned long w = jbg_dec_getwidth(&dec.state), h = jbg_dec_getheight(&dec.state);
-    if (w > kMaxSide || h > kMaxSide) return ER_BADIMAGE;
+    if (w > kMaxSide || h > kMaxSide || planes < 1) return ER_BADIMAGE;
+    if (planes > 1) return StoreGrey(info, dec.state, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), planes);
     const unsigned char* plane = jbg_dec_getimage(&dec.state, 0);
     if (!plane) return ER_BADIMAGE;
     int rc = AllocImage(info, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 1, ORDER_TOPDOWN);

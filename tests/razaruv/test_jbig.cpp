@@ -35,6 +35,22 @@ TEST_P(JbigFromPeer, LoadsThePixelsOfTheBitmap) {
 INSTANTIATE_TEST_SUITE_P(Writers, JbigFromPeer,
                          ::testing::Values("pbmtojbg $I $O", "pbmtojbg -p 8 $I $O", "convert $I jbg:$O"));
 
+TEST(JbigGrey, SeveralBitPlanesLoadAsGrey) {
+    TempDir dir;
+    const std::string pam = dir.File("in.pam"), pgm = dir.File("in.pgm"), jbg = dir.File("g.jbg");
+    WritePatternPam(pam, 20, 9);
+    int status = 0;
+    Shell("convert " + pam + " -colorspace gray -depth 4 pgm:" + pgm + " && pbmtojbg " + pgm + " " + jbg + " 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    int rc;
+    Record img = Load(jbig_load_image, jbg, &rc);
+    ASSERT_EQ(rc, ER_SUCCESS);
+    EXPECT_EQ(img->bitcount, 8u);
+    PeerImage peer = ParsePam(Shell("pamdepth 255 " + pgm + " 2>/dev/null | pamtopam"));
+    ASSERT_EQ(peer.width, 20u);
+    EXPECT_EQ(Pixels(img.get()), peer.pixels);
+}
+
 TEST(JbigErrors, PbmIsNotJbig) {
     TempDir dir;
     WriteAll(dir.File("x.jbg"), {'P', '4', '\n', '8', ' ', '1', '\n', 0x55});
