@@ -40,7 +40,8 @@ bool ReadValues(ByteReader c, std::vector<std::uint32_t>& out) {
     out.clear();
     std::size_t n = c.size() / 4;
     out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) out.push_back(c.u32le());
+    for (std::size_t i = 0; i < n; ++i)
+        out.push_back(c.u32le());
     return c.ok();
 }
 
@@ -80,8 +81,7 @@ int WalkChunks(ByteReader r, AniFile& ani, int depth) {
     return r.remaining() == 0 ? ER_SUCCESS : ER_BADIMAGE;
 }
 
-template <typename Image>
-void TakePixels(Image* img, LPINFOSTR src) {
+template <typename Image> void TakePixels(Image* img, LPINFOSTR src) {
     std::free(img->p_bit_data);
     std::free(img->pp_line_addr);
     img->width = src->width;
@@ -158,7 +158,8 @@ int LoadAni(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
     info->imgnumbers = frames;
     std::vector<std::uint32_t> order = ani.seq;
     if (order.empty())
-        for (std::uint32_t i = 0; i < frames; ++i) order.push_back(i);
+        for (std::uint32_t i = 0; i < frames; ++i)
+            order.push_back(i);
     return SetPlayOrder(info, order);
 }
 

@@ -11,7 +11,9 @@ using vellorin::ByteWriter;
 
 namespace {
 
-bool IsInfoHeaderSize(std::uint32_t n) { return n == 12 || n == 40 || n == 52 || n == 56 || n == 64 || n == 108 || n == 124; }
+bool IsInfoHeaderSize(std::uint32_t n) {
+    return n == 12 || n == 40 || n == 52 || n == 56 || n == 64 || n == 108 || n == 124;
+}
 
 int LoadBmp(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
     ByteReader r(bytes);
@@ -31,7 +33,8 @@ int LoadBmp(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
 
 bool StandardMasks(const INFOSTR* info) {
     if (!info->r_mask && !info->g_mask && !info->b_mask) return true;
-    if (info->bitcount == 16) return info->r_mask == 0x7C00 && info->g_mask == 0x03E0 && info->b_mask == 0x001F;
+    if (info->bitcount == 16)
+        return info->r_mask == 0x7C00 && info->g_mask == 0x03E0 && info->b_mask == 0x001F;
     return info->r_mask == 0xFF0000 && info->g_mask == 0x00FF00 && info->b_mask == 0x0000FF;
 }
 
@@ -106,6 +109,8 @@ int bmp_load_image(const char* filename, LPINFOSTR info) {
     return ER_SUCCESS;
 }
 
-int bmp_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) { return SaveBmp(filename, info); }
+int bmp_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
+    return SaveBmp(filename, info);
+}
 
 } // extern "C"

@@ -1,7 +1,7 @@
 // Record housekeeping shared by the multi-image loaders (GIF, ICO, ANI).
-#include <cstdlib>
-
 #include "rz_codec1.h"
+
+#include <cstdlib>
 
 namespace razaruv {
 

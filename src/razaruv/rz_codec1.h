@@ -25,7 +25,8 @@ inline std::uint32_t GetPackedPixel(const std::uint8_t* row, std::uint32_t x, st
     std::uint32_t shift = static_cast<std::uint32_t>(bit % 8);
     std::uint64_t v = 0;
     std::uint32_t need = (shift + bits + 7) / 8;
-    for (std::uint32_t i = 0; i < need; ++i) v |= std::uint64_t(row[byte + i]) << (8 * i);
+    for (std::uint32_t i = 0; i < need; ++i)
+        v |= std::uint64_t(row[byte + i]) << (8 * i);
     return static_cast<std::uint32_t>((v >> shift) & ((std::uint64_t(1) << bits) - 1));
 }
 // Writes pixel `x` of a row packed in the library order.
@@ -36,14 +37,15 @@ inline void SetPackedPixel(std::uint8_t* row, std::uint32_t x, std::uint32_t bit
     std::uint32_t need = (shift + bits + 7) / 8;
     std::uint64_t mask = ((std::uint64_t(1) << bits) - 1) << shift;
     std::uint64_t v = 0;
-    for (std::uint32_t i = 0; i < need; ++i) v |= std::uint64_t(row[byte + i]) << (8 * i);
+    for (std::uint32_t i = 0; i < need; ++i)
+        v |= std::uint64_t(row[byte + i]) << (8 * i);
     v = (v & ~mask) | ((std::uint64_t(value) << shift) & mask);
-    for (std::uint32_t i = 0; i < need; ++i) row[byte + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (std::uint32_t i = 0; i < need; ++i)
+        row[byte + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // Fills a palette with `n` evenly spaced greys from black to white.
-template <typename Image>
-void SetGreyPalette(Image* img, std::uint32_t n) {
+template <typename Image> void SetGreyPalette(Image* img, std::uint32_t n) {
     img->pal_count = n;
     for (std::uint32_t i = 0; i < n; ++i) {
         auto g = static_cast<std::uint8_t>(n > 1 ? i * 255 / (n - 1) : 0);
@@ -55,8 +57,7 @@ void SetGreyPalette(Image* img, std::uint32_t n) {
 bool IsGreyPalette(const INFOSTR* info);
 
 // Sets the standard colour masks for 16 (5-5-5), 24 and 32 bits.
-template <typename Image>
-void SetStandardMasks(Image* img) {
+template <typename Image> void SetStandardMasks(Image* img) {
     img->a_mask = 0;
     if (img->bitcount == 16) {
         img->r_mask = 0x7C00;
@@ -80,8 +81,7 @@ template <typename Image>
 int DecodeDib(Image* img, std::span<const std::uint8_t> bits, std::uint64_t pixelOffset, bool iconPage);
 
 // Decodes a PNG held in memory (an icon page) into a 32-bit B,G,R,A image.
-template <typename Image>
-int DecodePngRgba(Image* img, std::span<const std::uint8_t> bytes);
+template <typename Image> int DecodePngRgba(Image* img, std::span<const std::uint8_t> bytes);
 
 // Decodes an ICO/CUR file image in memory: the first page into the record, further pages as
 // extra images. `expectedType` is 1 for icons, 2 for cursors.

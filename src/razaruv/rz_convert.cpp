@@ -61,10 +61,12 @@ struct Masks {
 
 // The record's masks, or an even split of the pixel bits (blue lowest) when none are given.
 Masks MasksOf(const INFOSTR* info) {
-    if (info->r_mask || info->g_mask || info->b_mask) return {info->r_mask, info->g_mask, info->b_mask, info->a_mask};
+    if (info->r_mask || info->g_mask || info->b_mask)
+        return {info->r_mask, info->g_mask, info->b_mask, info->a_mask};
     std::uint32_t bits = info->bitcount;
     if (bits >= 24) {
-        std::uint32_t a = bits > 24 ? static_cast<std::uint32_t>(((std::uint64_t(1) << (bits - 24)) - 1) << 24) : 0;
+        std::uint32_t a =
+            bits > 24 ? static_cast<std::uint32_t>(((std::uint64_t(1) << (bits - 24)) - 1) << 24) : 0;
         return {0xFF0000, 0x00FF00, 0x0000FF, bits == 32 ? 0u : a};
     }
     std::uint32_t n = bits / 3;
@@ -88,7 +90,8 @@ LPINFOSTR NewRecordLike(LPINFOSTR old, std::uint32_t bits) {
     out->data_state = old->data_state;
     out->imgnumbers = old->imgnumbers;
     out->psubimg = old->psubimg;
-    for (LPSUBIMGBLOCK b = out->psubimg; b; b = b->next) b->parents = out;
+    for (LPSUBIMGBLOCK b = out->psubimg; b; b = b->next)
+        b->parents = out;
     out->play_number = old->play_number;
     out->play_order = old->play_order;
     old->psubimg = nullptr;
@@ -113,7 +116,8 @@ LPINFOSTR RepackIndices(LPINFOSTR info, std::uint32_t bits) {
     for (std::uint32_t y = 0; y < info->height; ++y) {
         const std::uint8_t* src = Row(info, y);
         std::uint8_t* dst = Row(out, y);
-        for (std::uint32_t x = 0; x < info->width; ++x) SetPackedPixel(dst, x, bits, GetPackedPixel(src, x, info->bitcount));
+        for (std::uint32_t x = 0; x < info->width; ++x)
+            SetPackedPixel(dst, x, bits, GetPackedPixel(src, x, info->bitcount));
     }
     return out;
 }
@@ -121,9 +125,13 @@ LPINFOSTR RepackIndices(LPINFOSTR info, std::uint32_t bits) {
 } // namespace
 
 void CrossBytes(std::uint8_t* data, std::size_t size, std::uint32_t bits) {
-    const std::uint8_t* t = bits == 1 ? Tables().t1 : bits == 2 ? Tables().t2 : bits == 4 ? Tables().t4 : nullptr;
+    const std::uint8_t* t = bits == 1   ? Tables().t1
+                            : bits == 2 ? Tables().t2
+                            : bits == 4 ? Tables().t4
+                                        : nullptr;
     if (!t || !data) return;
-    for (std::size_t i = 0; i < size; ++i) data[i] = t[data[i]];
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = t[data[i]];
 }
 
 bool IsGreyPalette(const INFOSTR* info) {
@@ -171,8 +179,16 @@ bool RecordSavable(const INFOSTR* info) {
     if (!info || !info->p_bit_data || !info->pp_line_addr) return false;
     if (!DimensionsAcceptable(info->width, info->height)) return false;
     switch (info->bitcount) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: return true;
-    default: return false;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -182,9 +198,13 @@ using namespace razaruv;
 
 extern "C" {
 
-void _1_to_cross(LPINFOSTR info) { CrossRecord(info, 1); }
+void _1_to_cross(LPINFOSTR info) {
+    CrossRecord(info, 1);
+}
 
-void _4_to_cross(LPINFOSTR info) { CrossRecord(info, 4); }
+void _4_to_cross(LPINFOSTR info) {
+    CrossRecord(info, 4);
+}
 
 int _v_conv(LPINFOSTR info) {
     if (!info || !info->p_bit_data || !info->pp_line_addr) return ER_BADIMAGE;
@@ -197,7 +217,8 @@ int _v_conv(LPINFOSTR info) {
         std::memcpy(data + top * row, data + bottom * row, row);
         std::memcpy(data + bottom * row, tmp.data(), row);
     }
-    for (std::uint32_t y = 0; y < info->height; ++y) info->pp_line_addr[y] = data + std::size_t(info->height - 1 - y) * row;
+    for (std::uint32_t y = 0; y < info->height; ++y)
+        info->pp_line_addr[y] = data + std::size_t(info->height - 1 - y) * row;
     info->order = ORDER_BOTTOMUP;
     return ER_SUCCESS;
 }
@@ -252,7 +273,8 @@ LPINFOSTR _25_26_27_28_29_30_31to32(LPINFOSTR info) {
     if (!Readable(info, 25, 32)) return nullptr;
     LPINFOSTR out = NewRecordLike(info, 32);
     if (!out) return nullptr;
-    for (std::uint32_t y = 0; y < info->height; ++y) RowToBgra(info, y, Row(out, y));
+    for (std::uint32_t y = 0; y < info->height; ++y)
+        RowToBgra(info, y, Row(out, y));
     return out;
 }
 

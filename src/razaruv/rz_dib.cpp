@@ -20,8 +20,7 @@ struct RecordDeleter {
 };
 using RecordPtr = std::unique_ptr<INFOSTR, RecordDeleter>;
 
-template <typename Image>
-void MoveInto(Image* img, LPINFOSTR src) {
+template <typename Image> void MoveInto(Image* img, LPINFOSTR src) {
     std::free(img->p_bit_data);
     std::free(img->pp_line_addr);
     img->width = src->width;
@@ -54,7 +53,8 @@ int DecodeRle(LPINFOSTR out, ByteReader r, bool rle4) {
         std::uint8_t c = r.u8();
         if (!r.ok()) return ER_BADIMAGE;
         if (n > 0) {
-            for (std::uint32_t i = 0; i < n; ++i) put(rle4 ? ((i & 1) ? (c & 0x0F) : (c >> 4)) : c);
+            for (std::uint32_t i = 0; i < n; ++i)
+                put(rle4 ? ((i & 1) ? (c & 0x0F) : (c >> 4)) : c);
         } else if (c == 0) {
             x = 0;
             ++y;
@@ -68,7 +68,8 @@ int DecodeRle(LPINFOSTR out, ByteReader r, bool rle4) {
             std::uint32_t bytes = rle4 ? (c + 1u) / 2 : c;
             auto data = r.bytes(bytes);
             if (!r.ok()) return ER_BADIMAGE;
-            for (std::uint32_t i = 0; i < c; ++i) put(rle4 ? ((i & 1) ? (data[i / 2] & 0x0F) : (data[i / 2] >> 4)) : data[i]);
+            for (std::uint32_t i = 0; i < c; ++i)
+                put(rle4 ? ((i & 1) ? (data[i / 2] & 0x0F) : (data[i / 2] >> 4)) : data[i]);
             if (bytes & 1) r.skip(1);
         }
     }
@@ -105,7 +106,8 @@ int DecodeColour(LPINFOSTR out, std::span<const std::uint8_t> dib, std::uint64_t
         palOffset = biSize;
         if (compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS) {
             // A plain 40-byte header keeps its masks right after it; longer headers hold them.
-            ByteReader m = biSize >= 52 ? r.sub(40, 16) : r.sub(40, compression == BI_ALPHABITFIELDS ? 16 : 12);
+            ByteReader m =
+                biSize >= 52 ? r.sub(40, 16) : r.sub(40, compression == BI_ALPHABITFIELDS ? 16 : 12);
             masks[0] = m.u32le();
             masks[1] = m.u32le();
             masks[2] = m.u32le();
@@ -121,22 +123,28 @@ int DecodeColour(LPINFOSTR out, std::span<const std::uint8_t> dib, std::uint64_t
     bool topDown = height < 0;
     if (topDown) height = -height;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return ER_BADIMAGE;
-    if (!DimensionsAcceptable(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height))) return ER_BADIMAGE;
+    if (!DimensionsAcceptable(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
+        return ER_BADIMAGE;
     const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
 
     bool rle = compression == BI_RLE8 || compression == BI_RLE4;
     if (rle && (topDown || iconPage || bits != (compression == BI_RLE8 ? 8u : 4u))) return ER_BADIMAGE;
-    if (!rle && compression != BI_RGB && compression != BI_BITFIELDS && compression != BI_ALPHABITFIELDS) return ER_NSIMGFOR;
+    if (!rle && compression != BI_RGB && compression != BI_BITFIELDS && compression != BI_ALPHABITFIELDS)
+        return ER_NSIMGFOR;
     if (compression != BI_RGB && !rle && bits != 16 && bits != 32) return ER_BADIMAGE;
-    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return ER_BADIMAGE;
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return ER_BADIMAGE;
 
     // Colour table: up to 256 entries are used; a larger count only moves the pixel start.
     std::uint64_t palEntries = 0;
-    if (bits <= 8) palEntries = clrUsed ? clrUsed : (1u << bits);
-    else palEntries = clrUsed;
+    if (bits <= 8)
+        palEntries = clrUsed ? clrUsed : (1u << bits);
+    else
+        palEntries = clrUsed;
     if (palEntries > 65536) return ER_BADIMAGE;
     if (bits <= 8) {
-        std::uint32_t used = static_cast<std::uint32_t>(palEntries > (1u << bits) ? (1u << bits) : palEntries);
+        std::uint32_t used =
+            static_cast<std::uint32_t>(palEntries > (1u << bits) ? (1u << bits) : palEntries);
         ByteReader p = r.sub(palOffset, std::uint64_t(used) * palEntrySize);
         if (!p.ok()) return ER_BADIMAGE;
         out->pal_count = used;
@@ -167,15 +175,18 @@ int DecodeColour(LPINFOSTR out, std::span<const std::uint8_t> dib, std::uint64_t
     *endOfPixels = start + rowBytes * h;
     if (bits < 8) CrossBytes(static_cast<std::uint8_t*>(out->p_bit_data), rowBytes * h, bits);
     if (bits == 16) {
-        if (compression == BI_RGB) SetStandardMasks(out);
-        else out->r_mask = masks[0], out->g_mask = masks[1], out->b_mask = masks[2], out->a_mask = masks[3];
+        if (compression == BI_RGB)
+            SetStandardMasks(out);
+        else
+            out->r_mask = masks[0], out->g_mask = masks[1], out->b_mask = masks[2], out->a_mask = masks[3];
     } else if (bits == 32) {
         if (compression == BI_RGB) {
             SetStandardMasks(out);
             // A plain 32-bit DIB often leaves the fourth byte at zero: alpha only when used.
             bool anyAlpha = false;
             const auto* d = static_cast<const std::uint8_t*>(out->p_bit_data);
-            for (std::uint64_t i = 3; i < rowBytes * h && !anyAlpha; i += 4) anyAlpha = d[i] != 0;
+            for (std::uint64_t i = 3; i < rowBytes * h && !anyAlpha; i += 4)
+                anyAlpha = d[i] != 0;
             if (!anyAlpha) out->a_mask = 0;
         } else {
             out->r_mask = masks[0], out->g_mask = masks[1], out->b_mask = masks[2], out->a_mask = masks[3];

@@ -45,11 +45,11 @@ struct FrameControl {
     int transparent = -1;
 };
 
-template <typename Image>
-int ReadFrame(GifFileType* gif, Image* img, const FrameControl& fc) {
+template <typename Image> int ReadFrame(GifFileType* gif, Image* img, const FrameControl& fc) {
     const GifImageDesc& d = gif->Image;
     if (d.Width <= 0 || d.Height <= 0) return ER_BADIMAGE;
-    int rc = AllocImage(img, static_cast<std::uint32_t>(d.Width), static_cast<std::uint32_t>(d.Height), 8, ORDER_TOPDOWN);
+    int rc = AllocImage(img, static_cast<std::uint32_t>(d.Width), static_cast<std::uint32_t>(d.Height), 8,
+                        ORDER_TOPDOWN);
     if (rc != ER_SUCCESS) return rc;
     const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
     if (map && map->Colors && map->ColorCount > 0) {
@@ -121,7 +121,8 @@ int LoadGif(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
                 block->top = gif.gif->Image.Top;
                 block->frame0 = fc.delay;
                 block->frame1 = fc.disposal;
-                block->frame2 = fc.transparent >= 0 ? static_cast<std::uint32_t>(fc.transparent) : 0xFFFFFFFFu;
+                block->frame2 =
+                    fc.transparent >= 0 ? static_cast<std::uint32_t>(fc.transparent) : 0xFFFFFFFFu;
             }
             if (rc != ER_SUCCESS) return rc;
             ++frames;
@@ -133,7 +134,8 @@ int LoadGif(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
     if (frames == 0) return ER_BADIMAGE;
     info->imgnumbers = frames;
     std::vector<std::uint32_t> order(frames);
-    for (std::uint32_t i = 0; i < frames; ++i) order[i] = i;
+    for (std::uint32_t i = 0; i < frames; ++i)
+        order[i] = i;
     return SetPlayOrder(info, order);
 }
 

@@ -21,8 +21,7 @@ namespace {
 
 const std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
-template <typename Image>
-int DecodePage(Image* img, std::span<const std::uint8_t> page) {
+template <typename Image> int DecodePage(Image* img, std::span<const std::uint8_t> page) {
     if (page.size() >= 8 && std::memcmp(page.data(), kPngSignature, 8) == 0) {
         int rc = DecodePngRgba(img, page);
         return rc == ER_NONIMAGE ? ER_BADIMAGE : rc;
@@ -39,8 +38,10 @@ int DecodeIconFile(LPINFOSTR info, std::span<const std::uint8_t> bytes, std::uin
     std::uint16_t reserved = r.u16le();
     std::uint16_t type = r.u16le();
     std::uint16_t count = r.u16le();
-    if (!r.ok()) return bytes.size() >= 4 && reserved == 0 && (type == 1 || type == 2) ? ER_BADIMAGE : ER_NONIMAGE;
-    if (reserved != 0 || (type != 1 && type != 2) || (expectedType && type != expectedType)) return ER_NONIMAGE;
+    if (!r.ok())
+        return bytes.size() >= 4 && reserved == 0 && (type == 1 || type == 2) ? ER_BADIMAGE : ER_NONIMAGE;
+    if (reserved != 0 || (type != 1 && type != 2) || (expectedType && type != expectedType))
+        return ER_NONIMAGE;
     if (count == 0) return ER_BADIMAGE;
     if (!RangeFits(6, std::uint64_t(count) * 16, bytes.size())) return ER_BADIMAGE;
     const std::uint32_t pages = pagesAsExtraImages ? count : 1;
@@ -103,8 +104,12 @@ int LoadIconFile(const char* filename, LPINFOSTR info, std::uint16_t type) {
 
 extern "C" {
 
-int ico_load_image(const char* filename, LPINFOSTR info) { return LoadIconFile(filename, info, 0); }
+int ico_load_image(const char* filename, LPINFOSTR info) {
+    return LoadIconFile(filename, info, 0);
+}
 
-int cur_load_image(const char* filename, LPINFOSTR info) { return LoadIconFile(filename, info, 0); }
+int cur_load_image(const char* filename, LPINFOSTR info) {
+    return LoadIconFile(filename, info, 0);
+}
 
 } // extern "C"

@@ -63,7 +63,8 @@ int LoadJbig(LPINFOSTR info, std::vector<std::uint8_t>& bytes) {
     if (jbg_newlen(bytes.data(), bytes.size()) != JBG_EOK) return ER_BADIMAGE;
     // Check the header ourselves before the decoder sizes anything from it.
     auto be32 = [&](std::size_t at) {
-        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+               std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
     };
     const std::uint32_t xd = be32(4), yd = be32(8), l0 = be32(12);
     if (bytes[2] > 16) return ER_NSIMGFOR;
@@ -83,7 +84,9 @@ int LoadJbig(LPINFOSTR info, std::vector<std::uint8_t>& bytes) {
     const int planes = jbg_dec_getplanes(&dec.state);
     const unsigned long w = jbg_dec_getwidth(&dec.state), h = jbg_dec_getheight(&dec.state);
     if (w > kMaxSide || h > kMaxSide || planes < 1) return ER_BADIMAGE;
-    if (planes > 1) return StoreGrey(info, dec.state, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), planes);
+    if (planes > 1)
+        return StoreGrey(info, dec.state, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                         planes);
     const unsigned char* plane = jbg_dec_getimage(&dec.state, 0);
     if (!plane) return ER_BADIMAGE;
     int rc = AllocImage(info, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), 1, ORDER_TOPDOWN);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "rz_codec1.h"
 
@@ -20,7 +20,9 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
-void OnError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+void OnError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
 
 // A stream that ends early is damaged, not a grey-filled image; other warnings are tolerated.
 void OnMessage(j_common_ptr cinfo, int level) {
@@ -57,7 +59,8 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, JpegDecoded* out
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    if (!DimensionsAcceptable(cinfo.image_width, cinfo.image_height)) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+    if (!DimensionsAcceptable(cinfo.image_width, cinfo.image_height))
+        OnError(reinterpret_cast<j_common_ptr>(&cinfo));
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
         cinfo.out_color_space = JCS_GRAYSCALE;
@@ -88,7 +91,8 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, JpegDecoded* out
             const bool inverted = cinfo.saw_Adobe_marker;
             for (std::uint32_t x = 0; x < out->width; ++x) {
                 std::uint8_t s[4];
-                for (int i = 0; i < 4; ++i) s[i] = inverted ? out->scratch[4 * x + i] : 255 - out->scratch[4 * x + i];
+                for (int i = 0; i < 4; ++i)
+                    s[i] = inverted ? out->scratch[4 * x + i] : 255 - out->scratch[4 * x + i];
                 row[3 * x + 2] = static_cast<std::uint8_t>(s[0] * s[3] / 255);
                 row[3 * x + 1] = static_cast<std::uint8_t>(s[1] * s[3] / 255);
                 row[3 * x] = static_cast<std::uint8_t>(s[2] * s[3] / 255);
@@ -151,7 +155,8 @@ int SaveJpeg(const char* filename, const INFOSTR* info, const SAVESTR* save) {
     std::vector<std::uint8_t*> rows(info->height);
     std::vector<std::uint8_t> converted;
     if (e.grey) {
-        for (std::uint32_t y = 0; y < info->height; ++y) rows[y] = const_cast<std::uint8_t*>(Row(info, y));
+        for (std::uint32_t y = 0; y < info->height; ++y)
+            rows[y] = const_cast<std::uint8_t*>(Row(info, y));
     } else {
         converted.resize(std::size_t(info->width) * 4 * info->height);
         for (std::uint32_t y = 0; y < info->height; ++y) {
@@ -180,7 +185,8 @@ int jpeg_load_image(const char* filename, LPINFOSTR info) {
         std::free(d.pixels);
         return ER_MEMORYERR;
     }
-    for (std::uint32_t y = 0; y < d.height; ++y) lines[y] = d.pixels + std::size_t(y) * d.stride;
+    for (std::uint32_t y = 0; y < d.height; ++y)
+        lines[y] = d.pixels + std::size_t(y) * d.stride;
     FreeImageBuffers(info);
     info->p_bit_data = d.pixels;
     info->pp_line_addr = lines;
@@ -189,13 +195,17 @@ int jpeg_load_image(const char* filename, LPINFOSTR info) {
     info->bitcount = d.bits;
     info->order = ORDER_TOPDOWN;
     SetStandardMasks(info);
-    if (d.bits == 8) SetGreyPalette(info, 256);
-    else info->pal_count = 0;
+    if (d.bits == 8)
+        SetGreyPalette(info, 256);
+    else
+        info->pal_count = 0;
     info->imgnumbers = 1;
     info->data_state = SDT_COMPLETE;
     return ER_SUCCESS;
 }
 
-int jpeg_save_image(const char* filename, LPINFOSTR info, LPSAVESTR save) { return SaveJpeg(filename, info, save); }
+int jpeg_save_image(const char* filename, LPINFOSTR info, LPSAVESTR save) {
+    return SaveJpeg(filename, info, save);
+}
 
 } // extern "C"

@@ -58,7 +58,7 @@ struct MfState {
 };
 
 class MetafileCanvas {
-public:
+  public:
     MetafileCanvas(int width, int height);
     ~MetafileCanvas();
     MetafileCanvas(const MetafileCanvas&) = delete;
@@ -97,8 +97,8 @@ public:
     void PatBlt(double x, double y, double w, double h, std::uint32_t rop);
     void Text(MfPoint at, const std::string& utf8);
     // Draws a DIB (header, colours, pixels; pixels at `pixelOffset` or after the colours).
-    void Dib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset, double xDst, double yDst, double wDst,
-             double hDst, double xSrc, double ySrc, double wSrc, double hSrc);
+    void Dib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset, double xDst, double yDst,
+             double wDst, double hDst, double xSrc, double ySrc, double wSrc, double hSrc);
 
     // Paths (EMF).
     void BeginPath();
@@ -110,7 +110,7 @@ public:
     // The picture as 24-bit B,G,R rows into a record.
     int Store(LPINFOSTR info) const;
 
-private:
+  private:
     bool ApplyMatrix();
     bool SetPen();
     bool SetBrush();

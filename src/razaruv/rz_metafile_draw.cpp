@@ -63,11 +63,21 @@ bool MetafileCanvas::ApplyMatrix() {
     const MfState& s = state_;
     double sx = 1, sy = 1;
     switch (s.mapMode) {
-    case 2: sx = pxPerMmX_ * 0.1, sy = -pxPerMmY_ * 0.1; break;           // 0.1 mm
-    case 3: sx = pxPerMmX_ * 0.01, sy = -pxPerMmY_ * 0.01; break;         // 0.01 mm
-    case 4: sx = pxPerMmX_ * 0.254, sy = -pxPerMmY_ * 0.254; break;       // 0.01 inch
-    case 5: sx = pxPerMmX_ * 0.0254, sy = -pxPerMmY_ * 0.0254; break;     // 0.001 inch
-    case 6: sx = pxPerMmX_ * 25.4 / 1440, sy = -pxPerMmY_ * 25.4 / 1440; break; // twips
+    case 2:
+        sx = pxPerMmX_ * 0.1, sy = -pxPerMmY_ * 0.1;
+        break; // 0.1 mm
+    case 3:
+        sx = pxPerMmX_ * 0.01, sy = -pxPerMmY_ * 0.01;
+        break; // 0.01 mm
+    case 4:
+        sx = pxPerMmX_ * 0.254, sy = -pxPerMmY_ * 0.254;
+        break; // 0.01 inch
+    case 5:
+        sx = pxPerMmX_ * 0.0254, sy = -pxPerMmY_ * 0.0254;
+        break; // 0.001 inch
+    case 6:
+        sx = pxPerMmX_ * 25.4 / 1440, sy = -pxPerMmY_ * 25.4 / 1440;
+        break; // twips
     case 7:
     case 8: {
         double wx = s.windowExt.x ? s.windowExt.x : 1, wy = s.windowExt.y ? s.windowExt.y : 1;
@@ -80,10 +90,12 @@ bool MetafileCanvas::ApplyMatrix() {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     cairo_matrix_t w2v, m;
-    cairo_matrix_init(&w2v, sx, 0, 0, sy, s.viewportOrg.x - s.windowOrg.x * sx, s.viewportOrg.y - s.windowOrg.y * sy);
+    cairo_matrix_init(&w2v, sx, 0, 0, sy, s.viewportOrg.x - s.windowOrg.x * sx,
+                      s.viewportOrg.y - s.windowOrg.y * sy);
     cairo_matrix_multiply(&m, &s.world, &w2v);
     cairo_matrix_multiply(&m, &m, &devToPage_);
     cairo_matrix_t check = m;
@@ -100,7 +112,9 @@ void MetafileCanvas::Save() {
 
 void MetafileCanvas::Restore(int which) {
     // Negative: that many levels back; positive: the absolute level (1 = first saved).
-    std::size_t level = which < 0 ? (std::size_t(-std::int64_t(which)) <= saved_.size() ? saved_.size() - std::size_t(-std::int64_t(which)) : saved_.size())
+    std::size_t level = which < 0 ? (std::size_t(-std::int64_t(which)) <= saved_.size()
+                                         ? saved_.size() - std::size_t(-std::int64_t(which))
+                                         : saved_.size())
                                   : std::size_t(which) - 1;
     if (which == 0 || level >= saved_.size()) return;
     state_ = saved_[level];
@@ -123,19 +137,28 @@ void MetafileCanvas::PutObject(std::uint32_t index, const MfObject& o) {
 void MetafileCanvas::SelectObject(std::uint32_t index) {
     if (index >= objects_.size()) return;
     const MfObject& o = objects_[index];
-    if (o.kind == MfObjectKind::Pen) state_.pen = o;
-    else if (o.kind == MfObjectKind::Brush) state_.brush = o;
-    else if (o.kind == MfObjectKind::Font) state_.font = o;
+    if (o.kind == MfObjectKind::Pen)
+        state_.pen = o;
+    else if (o.kind == MfObjectKind::Brush)
+        state_.brush = o;
+    else if (o.kind == MfObjectKind::Font)
+        state_.font = o;
 }
 
 void MetafileCanvas::SelectStock(std::uint32_t stock) {
     static const std::uint32_t greys[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
-    if (stock <= 4) state_.brush = MakeObject(MfObjectKind::Brush, 0, greys[stock]);
-    else if (stock == 5) state_.brush = MakeObject(MfObjectKind::Brush, kBsNull, 0);
-    else if (stock == 6) state_.pen = MakeObject(MfObjectKind::Pen, 0, 0xFFFFFF);
-    else if (stock == 7) state_.pen = MakeObject(MfObjectKind::Pen, 0, 0);
-    else if (stock == 8) state_.pen = MakeObject(MfObjectKind::Pen, kPsNull, 0);
-    else if (stock >= 10 && stock <= 17 && stock != 15) state_.font = MakeObject(MfObjectKind::Font);
+    if (stock <= 4)
+        state_.brush = MakeObject(MfObjectKind::Brush, 0, greys[stock]);
+    else if (stock == 5)
+        state_.brush = MakeObject(MfObjectKind::Brush, kBsNull, 0);
+    else if (stock == 6)
+        state_.pen = MakeObject(MfObjectKind::Pen, 0, 0xFFFFFF);
+    else if (stock == 7)
+        state_.pen = MakeObject(MfObjectKind::Pen, 0, 0);
+    else if (stock == 8)
+        state_.pen = MakeObject(MfObjectKind::Pen, kPsNull, 0);
+    else if (stock >= 10 && stock <= 17 && stock != 15)
+        state_.font = MakeObject(MfObjectKind::Font);
 }
 
 void MetafileCanvas::DeleteObject(std::uint32_t index) {
@@ -153,19 +176,30 @@ bool MetafileCanvas::SetPen() {
         w = std::hypot(dx, dy);
     }
     cairo_set_line_width(cr_, w);
-    static const double dash[] = {18, 6}, dot[] = {3, 3}, dashdot[] = {9, 6, 3, 6}, dashdotdot[] = {9, 3, 3, 3, 3, 3};
+    static const double dash[] = {18, 6}, dot[] = {3, 3}, dashdot[] = {9, 6, 3, 6},
+                        dashdotdot[] = {9, 3, 3, 3, 3, 3};
     const double unit = w;
     double pattern[6];
     const double* src = nullptr;
     int n = 0;
     switch (p.style & 0xF) {
-    case 1: src = dash, n = 2; break;
-    case 2: src = dot, n = 2; break;
-    case 3: src = dashdot, n = 4; break;
-    case 4: src = dashdotdot, n = 6; break;
-    default: break;
+    case 1:
+        src = dash, n = 2;
+        break;
+    case 2:
+        src = dot, n = 2;
+        break;
+    case 3:
+        src = dashdot, n = 4;
+        break;
+    case 4:
+        src = dashdotdot, n = 6;
+        break;
+    default:
+        break;
     }
-    for (int i = 0; i < n; ++i) pattern[i] = src[i] * unit;
+    for (int i = 0; i < n; ++i)
+        pattern[i] = src[i] * unit;
     cairo_set_dash(cr_, n ? pattern : nullptr, n, 0);
     return true;
 }
@@ -204,7 +238,8 @@ void MetafileCanvas::Polyline(const std::vector<MfPoint>& pts) {
     if (!ok() || pts.empty() || !ApplyMatrix()) return;
     if (!inPath_) cairo_new_path(cr_);
     cairo_move_to(cr_, pts[0].x, pts[0].y);
-    for (std::size_t i = 1; i < pts.size(); ++i) cairo_line_to(cr_, pts[i].x, pts[i].y);
+    for (std::size_t i = 1; i < pts.size(); ++i)
+        cairo_line_to(cr_, pts[i].x, pts[i].y);
     FillAndStroke(false);
 }
 
@@ -214,7 +249,8 @@ void MetafileCanvas::Polygons(const std::vector<std::vector<MfPoint>>& polys) {
     for (const auto& pts : polys) {
         if (pts.empty()) continue;
         cairo_move_to(cr_, pts[0].x, pts[0].y);
-        for (std::size_t i = 1; i < pts.size(); ++i) cairo_line_to(cr_, pts[i].x, pts[i].y);
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            cairo_line_to(cr_, pts[i].x, pts[i].y);
         cairo_close_path(cr_);
     }
     FillAndStroke(true);
@@ -245,7 +281,8 @@ void MetafileCanvas::Rectangle(double l, double t, double r, double b) {
 
 void MetafileCanvas::RoundRect(double l, double t, double r, double b, double w, double h) {
     if (!ok() || !ApplyMatrix()) return;
-    double rx = std::min(std::fabs(w) / 2, std::fabs(r - l) / 2), ry = std::min(std::fabs(h) / 2, std::fabs(b - t) / 2);
+    double rx = std::min(std::fabs(w) / 2, std::fabs(r - l) / 2),
+           ry = std::min(std::fabs(h) / 2, std::fabs(b - t) / 2);
     if (rx <= 0 || ry <= 0) return Rectangle(l, t, r, b);
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
@@ -284,8 +321,10 @@ void MetafileCanvas::Arc(double l, double t, double r, double b, MfPoint start, 
     cairo_save(cr_);
     cairo_translate(cr_, cx, cy);
     cairo_scale(cr_, rx, ry);
-    if (kind == 2) cairo_move_to(cr_, 0, 0);
-    else cairo_new_sub_path(cr_);
+    if (kind == 2)
+        cairo_move_to(cr_, 0, 0);
+    else
+        cairo_new_sub_path(cr_);
     // Arcs run counter-clockwise on the screen, i.e. with decreasing angle in y-down space.
     cairo_arc_negative(cr_, 0, 0, 1, a0, a1);
     cairo_restore(cr_);
@@ -303,8 +342,10 @@ void MetafileCanvas::FillRect(double l, double t, double r, double b, std::uint3
 void MetafileCanvas::PatBlt(double x, double y, double w, double h, std::uint32_t rop) {
     if (rop == 0x00FF0062) return FillRect(x, y, x + w, y + h, 0xFFFFFF); // WHITENESS
     if (rop == 0x00000042) return FillRect(x, y, x + w, y + h, 0x000000); // BLACKNESS
-    if (rop != 0x00F00021 || state_.brush.style == kBsNull) return;        // PATCOPY only
-    FillRect(x, y, x + w, y + h, state_.brush.style == kBsPattern || state_.brush.style == kBsDibPattern ? 0x808080 : state_.brush.colour);
+    if (rop != 0x00F00021 || state_.brush.style == kBsNull) return;       // PATCOPY only
+    FillRect(x, y, x + w, y + h,
+             state_.brush.style == kBsPattern || state_.brush.style == kBsDibPattern ? 0x808080
+                                                                                     : state_.brush.colour);
 }
 
 void MetafileCanvas::Text(MfPoint at, const std::string& utf8) {
@@ -349,15 +390,18 @@ void MetafileCanvas::Text(MfPoint at, const std::string& utf8) {
     }
 }
 
-void MetafileCanvas::Dib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset, double xDst, double yDst, double wDst,
-                         double hDst, double xSrc, double ySrc, double wSrc, double hSrc) {
+void MetafileCanvas::Dib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset, double xDst,
+                         double yDst, double wDst, double hDst, double xSrc, double ySrc, double wSrc,
+                         double hSrc) {
     if (!ok() || wSrc == 0 || hSrc == 0 || wDst == 0 || hDst == 0 || !ApplyMatrix()) return;
     std::int64_t w = 0, h = 0;
     // Pictures inside a picture stay small: a bound well below the general cap.
-    if (!DibSize(dib, w, h) || w <= 0 || h <= 0 || w > 8192 || h > 8192 || w * h > (std::int64_t(1) << 24)) return;
+    if (!DibSize(dib, w, h) || w <= 0 || h <= 0 || w > 8192 || h > 8192 || w * h > (std::int64_t(1) << 24))
+        return;
     std::unique_ptr<INFOSTR, RecordDeleter> img(isirw_alloc_INFOSTR());
     if (!img || DecodeDib(img.get(), dib, pixelOffset, false) != ER_SUCCESS) return;
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(img->width), int(img->height));
+    cairo_surface_t* surf =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(img->width), int(img->height));
     if (cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surf);
         return;
@@ -371,7 +415,8 @@ void MetafileCanvas::Dib(std::span<const std::uint8_t> dib, std::uint64_t pixelO
         auto* out = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
         for (std::uint32_t x = 0; x < img->width; ++x) {
             std::uint32_t a = img->bitcount == 32 && img->a_mask ? row[4 * x + 3] : 255;
-            std::uint32_t r = row[4 * x + 2] * a / 255, g = row[4 * x + 1] * a / 255, b = row[4 * x] * a / 255;
+            std::uint32_t r = row[4 * x + 2] * a / 255, g = row[4 * x + 1] * a / 255,
+                          b = row[4 * x] * a / 255;
             out[x] = a << 24 | r << 16 | g << 8 | b;
         }
     }
@@ -420,7 +465,8 @@ void MetafileCanvas::AbortPath() {
 int MetafileCanvas::Store(LPINFOSTR info) const {
     if (!ok()) return ER_MEMORYERR;
     cairo_surface_flush(surface_);
-    int rc = AllocImage(info, static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_), 24, ORDER_TOPDOWN);
+    int rc = AllocImage(info, static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_), 24,
+                        ORDER_TOPDOWN);
     if (rc != ER_SUCCESS) return rc;
     SetStandardMasks(info);
     const unsigned char* data = cairo_image_surface_get_data(surface_);
@@ -474,10 +520,11 @@ std::string Utf16ToUtf8(std::span<const std::uint8_t> bytes) {
         } else if (c < 0x800) {
             out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F)), out += char(0x80 | ((c >> 6) & 0x3F)),
+            out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)),
                 out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F)),
+                out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
         }
     }
     return out;

@@ -33,10 +33,12 @@ std::vector<MfPoint> Points(ByteReader& p, std::uint32_t n, bool small) {
 }
 
 // A DIB of a record: header at offBmi, pixels at offBits, both inside the record.
-void DrawRecordDib(MetafileCanvas& c, const ByteReader& rec, std::uint32_t offBmi, std::uint32_t cbBmi, std::uint32_t offBits,
-                   std::uint32_t cbBits, double xd, double yd, double wd, double hd, double xs, double ys, double ws, double hs) {
+void DrawRecordDib(MetafileCanvas& c, const ByteReader& rec, std::uint32_t offBmi, std::uint32_t cbBmi,
+                   std::uint32_t offBits, std::uint32_t cbBits, double xd, double yd, double wd, double hd,
+                   double xs, double ys, double ws, double hs) {
     if (!cbBmi || !cbBits || offBits < offBmi) return;
-    if (!vellorin::RangeFits(offBmi, cbBmi, rec.size()) || !vellorin::RangeFits(offBits, cbBits, rec.size())) return;
+    if (!vellorin::RangeFits(offBmi, cbBmi, rec.size()) || !vellorin::RangeFits(offBits, cbBits, rec.size()))
+        return;
     auto dib = rec.data().subspan(offBmi, std::size_t(offBits - offBmi) + cbBits);
     c.Dib(dib, offBits - offBmi, xd, yd, wd, hd, xs, ys, ws, hs);
 }
@@ -45,22 +47,54 @@ void PlayRecord(MetafileCanvas& c, std::uint32_t type, const ByteReader& rec) {
     ByteReader p = rec.sub(8, rec.size() - 8);
     MfState& s = c.state();
     switch (type) {
-    case 9: s.windowExt.x = p.i32le(), s.windowExt.y = p.i32le(); break;     // SETWINDOWEXTEX
-    case 10: s.windowOrg.x = p.i32le(), s.windowOrg.y = p.i32le(); break;    // SETWINDOWORGEX
-    case 11: s.viewportExt.x = p.i32le(), s.viewportExt.y = p.i32le(); break; // SETVIEWPORTEXTEX
-    case 12: s.viewportOrg.x = p.i32le(), s.viewportOrg.y = p.i32le(); break; // SETVIEWPORTORGEX
-    case 17: s.mapMode = static_cast<int>(p.u32le()); break;                  // SETMAPMODE
-    case 18: s.bkMode = static_cast<int>(p.u32le()); break;                   // SETBKMODE
-    case 19: s.polyFillMode = static_cast<int>(p.u32le()); break;             // SETPOLYFILLMODE
-    case 22: s.textAlign = p.u32le(); break;                                  // SETTEXTALIGN
-    case 24: s.textColour = p.u32le() & 0xFFFFFF; break;                      // SETTEXTCOLOR
-    case 25: s.bkColour = p.u32le() & 0xFFFFFF; break;                        // SETBKCOLOR
-    case 27: { double x = p.i32le(), y = p.i32le(); c.MoveTo({x, y}); break; } // MOVETOEX
-    case 54: { double x = p.i32le(), y = p.i32le(); c.LineTo({x, y}); break; } // LINETO
-    case 33: c.Save(); break;                                                 // SAVEDC
-    case 34: c.Restore(p.i32le()); break;                                     // RESTOREDC
-    case 35:                                                                  // SETWORLDTRANSFORM
-    case 36: {                                                                // MODIFYWORLDTRANSFORM
+    case 9:
+        s.windowExt.x = p.i32le(), s.windowExt.y = p.i32le();
+        break; // SETWINDOWEXTEX
+    case 10:
+        s.windowOrg.x = p.i32le(), s.windowOrg.y = p.i32le();
+        break; // SETWINDOWORGEX
+    case 11:
+        s.viewportExt.x = p.i32le(), s.viewportExt.y = p.i32le();
+        break; // SETVIEWPORTEXTEX
+    case 12:
+        s.viewportOrg.x = p.i32le(), s.viewportOrg.y = p.i32le();
+        break; // SETVIEWPORTORGEX
+    case 17:
+        s.mapMode = static_cast<int>(p.u32le());
+        break; // SETMAPMODE
+    case 18:
+        s.bkMode = static_cast<int>(p.u32le());
+        break; // SETBKMODE
+    case 19:
+        s.polyFillMode = static_cast<int>(p.u32le());
+        break; // SETPOLYFILLMODE
+    case 22:
+        s.textAlign = p.u32le();
+        break; // SETTEXTALIGN
+    case 24:
+        s.textColour = p.u32le() & 0xFFFFFF;
+        break; // SETTEXTCOLOR
+    case 25:
+        s.bkColour = p.u32le() & 0xFFFFFF;
+        break; // SETBKCOLOR
+    case 27: {
+        double x = p.i32le(), y = p.i32le();
+        c.MoveTo({x, y});
+        break;
+    } // MOVETOEX
+    case 54: {
+        double x = p.i32le(), y = p.i32le();
+        c.LineTo({x, y});
+        break;
+    } // LINETO
+    case 33:
+        c.Save();
+        break; // SAVEDC
+    case 34:
+        c.Restore(p.i32le());
+        break; // RESTOREDC
+    case 35:   // SETWORLDTRANSFORM
+    case 36: { // MODIFYWORLDTRANSFORM
         float f[6];
         for (float& v : f) {
             std::uint32_t bits = p.u32le();
@@ -70,20 +104,28 @@ void PlayRecord(MetafileCanvas& c, std::uint32_t type, const ByteReader& rec) {
         if (!p.ok()) break;
         cairo_matrix_t m;
         cairo_matrix_init(&m, f[0], f[1], f[2], f[3], f[4], f[5]);
-        if (mode == 1) cairo_matrix_init_identity(&s.world);          // MWT_IDENTITY
-        else if (mode == 2) cairo_matrix_multiply(&s.world, &m, &s.world); // MWT_LEFTMULTIPLY
-        else if (mode == 3) cairo_matrix_multiply(&s.world, &s.world, &m); // MWT_RIGHTMULTIPLY
-        else if (mode == 4) s.world = m;                               // set
+        if (mode == 1)
+            cairo_matrix_init_identity(&s.world); // MWT_IDENTITY
+        else if (mode == 2)
+            cairo_matrix_multiply(&s.world, &m, &s.world); // MWT_LEFTMULTIPLY
+        else if (mode == 3)
+            cairo_matrix_multiply(&s.world, &s.world, &m); // MWT_RIGHTMULTIPLY
+        else if (mode == 4)
+            s.world = m; // set
         break;
     }
     case 37: { // SELECTOBJECT
         std::uint32_t ih = p.u32le();
-        if (ih & 0x80000000u) c.SelectStock(ih & 0x7FFFFFFF);
-        else c.SelectObject(ih);
+        if (ih & 0x80000000u)
+            c.SelectStock(ih & 0x7FFFFFFF);
+        else
+            c.SelectObject(ih);
         break;
     }
-    case 40: c.DeleteObject(p.u32le()); break; // DELETEOBJECT
-    case 38: {                                 // CREATEPEN
+    case 40:
+        c.DeleteObject(p.u32le());
+        break; // DELETEOBJECT
+    case 38: { // CREATEPEN
         std::uint32_t ih = p.u32le();
         MfObject o = MakeObject(MfObjectKind::Pen);
         o.style = p.u32le();
@@ -136,8 +178,10 @@ void PlayRecord(MetafileCanvas& c, std::uint32_t type, const ByteReader& rec) {
     case 42:   // ELLIPSE
     case 43: { // RECTANGLE
         double l = p.i32le(), t = p.i32le(), r = p.i32le(), b = p.i32le();
-        if (type == 42) c.Ellipse(l, t, r, b);
-        else c.Rectangle(l, t, r, b);
+        if (type == 42)
+            c.Ellipse(l, t, r, b);
+        else
+            c.Rectangle(l, t, r, b);
         break;
     }
     case 44: { // ROUNDRECT
@@ -153,30 +197,46 @@ void PlayRecord(MetafileCanvas& c, std::uint32_t type, const ByteReader& rec) {
         c.Arc(l, t, r, b, {xs, ys}, {xe, ye}, type == 45 ? 0 : type == 46 ? 1 : 2);
         break;
     }
-    case 2: case 3: case 4: case 5: case 6:        // POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO
-    case 85: case 86: case 87: case 88: case 89: { // the same with 16-bit points
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6: // POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+    case 89: { // the same with 16-bit points
         bool small = type >= 85;
         std::uint32_t kind = small ? type - 83 : type;
         p.skip(16); // bounds
         std::uint32_t n = p.u32le();
         auto pts = Points(p, n, small);
         if (pts.size() != n || pts.empty()) break;
-        if (kind == 2 || kind == 5) c.Beziers(pts, kind == 5);
-        else if (kind == 3) c.Polygons({pts});
-        else if (kind == 4) c.Polyline(pts);
+        if (kind == 2 || kind == 5)
+            c.Beziers(pts, kind == 5);
+        else if (kind == 3)
+            c.Polygons({pts});
+        else if (kind == 4)
+            c.Polyline(pts);
         else {
-            for (const MfPoint& pt : pts) c.LineTo(pt);
+            for (const MfPoint& pt : pts)
+                c.LineTo(pt);
         }
         break;
     }
-    case 7: case 8: case 90: case 91: { // POLYPOLYLINE, POLYPOLYGON (32- and 16-bit)
+    case 7:
+    case 8:
+    case 90:
+    case 91: { // POLYPOLYLINE, POLYPOLYGON (32- and 16-bit)
         bool small = type >= 90;
         p.skip(16);
         std::uint32_t polys = p.u32le(), total = p.u32le();
         if (std::uint64_t(polys) * 4 > p.remaining()) break;
         std::vector<std::uint32_t> counts;
         std::uint64_t sum = 0;
-        for (std::uint32_t i = 0; i < polys; ++i) sum += counts.emplace_back(p.u32le());
+        for (std::uint32_t i = 0; i < polys; ++i)
+            sum += counts.emplace_back(p.u32le());
         if (sum != total) break;
         std::vector<std::vector<MfPoint>> all;
         for (std::uint32_t n : counts) {
@@ -184,21 +244,37 @@ void PlayRecord(MetafileCanvas& c, std::uint32_t type, const ByteReader& rec) {
             if (pts.size() != n) return;
             all.push_back(std::move(pts));
         }
-        if (type == 8 || type == 91) c.Polygons(all);
+        if (type == 8 || type == 91)
+            c.Polygons(all);
         else
-            for (const auto& pts : all) c.Polyline(pts);
+            for (const auto& pts : all)
+                c.Polyline(pts);
         break;
     }
-    case 59: c.BeginPath(); break;               // BEGINPATH
-    case 60: c.EndPath(); break;                 // ENDPATH
-    case 61: c.CloseFigure(); break;             // CLOSEFIGURE
-    case 62: c.FillPath(true, false); break;     // FILLPATH
-    case 63: c.FillPath(true, true); break;      // STROKEANDFILLPATH
-    case 64: c.FillPath(false, true); break;     // STROKEPATH
-    case 68: c.AbortPath(); break;               // ABORTPATH
-    case 83:                                     // EXTTEXTOUTA
-    case 84: {                                   // EXTTEXTOUTW
-        p.skip(16 + 12);                         // bounds, graphics mode, scales
+    case 59:
+        c.BeginPath();
+        break; // BEGINPATH
+    case 60:
+        c.EndPath();
+        break; // ENDPATH
+    case 61:
+        c.CloseFigure();
+        break; // CLOSEFIGURE
+    case 62:
+        c.FillPath(true, false);
+        break; // FILLPATH
+    case 63:
+        c.FillPath(true, true);
+        break; // STROKEANDFILLPATH
+    case 64:
+        c.FillPath(false, true);
+        break; // STROKEPATH
+    case 68:
+        c.AbortPath();
+        break;           // ABORTPATH
+    case 83:             // EXTTEXTOUTA
+    case 84: {           // EXTTEXTOUTW
+        p.skip(16 + 12); // bounds, graphics mode, scales
         double x = p.i32le(), y = p.i32le();
         std::uint32_t chars = p.u32le(), offString = p.u32le();
         if (!p.ok()) break;
@@ -229,11 +305,14 @@ void PlayRecord(MetafileCanvas& c, std::uint32_t type, const ByteReader& rec) {
         double ws = wd, hs = hd;
         if (type == 77) ws = p.i32le(), hs = p.i32le();
         if (!p.ok()) break;
-        if (cbBmi == 0) c.PatBlt(xd, yd, wd, hd, rop); // no source: a fill with the brush
-        else DrawRecordDib(c, rec, offBmi, cbBmi, offBits, cbBits, xd, yd, wd, hd, xs, ys, ws, hs);
+        if (cbBmi == 0)
+            c.PatBlt(xd, yd, wd, hd, rop); // no source: a fill with the brush
+        else
+            DrawRecordDib(c, rec, offBmi, cbBmi, offBits, cbBits, xd, yd, wd, hd, xs, ys, ws, hs);
         break;
     }
-    default: break; // not drawn: clipping, palettes, comments, ...
+    default:
+        break; // not drawn: clipping, palettes, comments, ...
     }
 }
 
@@ -247,7 +326,8 @@ int LoadEmf(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
     ByteReader h = r.sub(0, size);
     EmfHeader hd{};
     h.seek(24);
-    for (std::int32_t& v : hd.frame) v = h.i32le();
+    for (std::int32_t& v : hd.frame)
+        v = h.i32le();
     h.seek(48);
     std::uint32_t totalBytes = h.u32le();
     h.u32le();
@@ -258,13 +338,16 @@ int LoadEmf(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
     if (!h.ok()) return ER_BADIMAGE;
     // The header's byte count must fit in the file: a shorter file was cut off.
     if (totalBytes > bytes.size() || totalBytes < size) return ER_BADIMAGE;
-    if (hd.device[0] <= 0 || hd.device[1] <= 0 || hd.millimetres[0] <= 0 || hd.millimetres[1] <= 0) return ER_BADIMAGE;
+    if (hd.device[0] <= 0 || hd.device[1] <= 0 || hd.millimetres[0] <= 0 || hd.millimetres[1] <= 0)
+        return ER_BADIMAGE;
 
     // The frame (0.01 mm) in reference-device pixels, and the page at 96 pixels per inch.
-    const double pxPerMmX = double(hd.device[0]) / hd.millimetres[0], pxPerMmY = double(hd.device[1]) / hd.millimetres[1];
+    const double pxPerMmX = double(hd.device[0]) / hd.millimetres[0],
+                 pxPerMmY = double(hd.device[1]) / hd.millimetres[1];
     const double fx0 = hd.frame[0] / 100.0 * pxPerMmX, fy0 = hd.frame[1] / 100.0 * pxPerMmY;
     const double fx1 = hd.frame[2] / 100.0 * pxPerMmX, fy1 = hd.frame[3] / 100.0 * pxPerMmY;
-    double width = (double(hd.frame[2]) - hd.frame[0]) / 2540.0 * 96, height = (double(hd.frame[3]) - hd.frame[1]) / 2540.0 * 96;
+    double width = (double(hd.frame[2]) - hd.frame[0]) / 2540.0 * 96,
+           height = (double(hd.frame[3]) - hd.frame[1]) / 2540.0 * 96;
     if (!(width >= 0.5 && height >= 0.5) || fx1 == fx0 || fy1 == fy0) return ER_BADIMAGE;
     double scale = std::min(1.0, double(kMetafileMaxSide) / std::max(width, height));
     int w = std::max(1, int(std::lround(width * scale))), hgt = std::max(1, int(std::lround(height * scale)));
@@ -274,7 +357,8 @@ int LoadEmf(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
     canvas.SetTableSize(hd.handles);
     canvas.SetDeviceResolution(pxPerMmX, pxPerMmY);
     cairo_matrix_t toPage;
-    cairo_matrix_init(&toPage, w / (fx1 - fx0), 0, 0, hgt / (fy1 - fy0), -fx0 * w / (fx1 - fx0), -fy0 * hgt / (fy1 - fy0));
+    cairo_matrix_init(&toPage, w / (fx1 - fx0), 0, 0, hgt / (fy1 - fy0), -fx0 * w / (fx1 - fx0),
+                      -fy0 * hgt / (fy1 - fy0));
     canvas.SetDeviceToPage(toPage);
 
     std::uint64_t pos = size;

@@ -45,7 +45,8 @@ int ReadHeader(ByteReader& r, WmfHeader& h) {
     r.u32le();
     r.u16le();
     if (!r.ok()) return h.placeable || r.size() < 6 ? ER_BADIMAGE : ER_NONIMAGE;
-    if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300)) return ER_NONIMAGE;
+    if ((type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300))
+        return ER_NONIMAGE;
     // The stated size must fit in the file: a shorter file was cut off.
     if (std::uint64_t(sizeWords) * 2 > r.size() - start) return ER_BADIMAGE;
     h.recordsAt = start + 18;
@@ -83,22 +84,50 @@ bool FirstWindow(ByteReader r, std::size_t at, MfPoint& org, MfPoint& ext) {
 void PlayRecord(MetafileCanvas& c, std::uint16_t fn, ByteReader p) {
     MfState& s = c.state();
     switch (fn) {
-    case 0x020B: s.windowOrg.y = p.i16le(), s.windowOrg.x = p.i16le(); break; // SETWINDOWORG
-    case 0x020C: s.windowExt.y = p.i16le(), s.windowExt.x = p.i16le(); break; // SETWINDOWEXT
-    case 0x0201: s.bkColour = p.u32le() & 0xFFFFFF; break;                    // SETBKCOLOR
-    case 0x0102: s.bkMode = p.u16le(); break;                                 // SETBKMODE
-    case 0x0209: s.textColour = p.u32le() & 0xFFFFFF; break;                  // SETTEXTCOLOR
-    case 0x012E: s.textAlign = p.u16le(); break;                              // SETTEXTALIGN
-    case 0x0106: s.polyFillMode = p.u16le(); break;                           // SETPOLYFILLMODE
-    case 0x001E: c.Save(); break;                                             // SAVEDC
-    case 0x0127: c.Restore(p.i16le()); break;                                 // RESTOREDC
-    case 0x0214: { std::int16_t y = p.i16le(), x = p.i16le(); c.MoveTo({double(x), double(y)}); break; }
-    case 0x0213: { std::int16_t y = p.i16le(), x = p.i16le(); c.LineTo({double(x), double(y)}); break; }
+    case 0x020B:
+        s.windowOrg.y = p.i16le(), s.windowOrg.x = p.i16le();
+        break; // SETWINDOWORG
+    case 0x020C:
+        s.windowExt.y = p.i16le(), s.windowExt.x = p.i16le();
+        break; // SETWINDOWEXT
+    case 0x0201:
+        s.bkColour = p.u32le() & 0xFFFFFF;
+        break; // SETBKCOLOR
+    case 0x0102:
+        s.bkMode = p.u16le();
+        break; // SETBKMODE
+    case 0x0209:
+        s.textColour = p.u32le() & 0xFFFFFF;
+        break; // SETTEXTCOLOR
+    case 0x012E:
+        s.textAlign = p.u16le();
+        break; // SETTEXTALIGN
+    case 0x0106:
+        s.polyFillMode = p.u16le();
+        break; // SETPOLYFILLMODE
+    case 0x001E:
+        c.Save();
+        break; // SAVEDC
+    case 0x0127:
+        c.Restore(p.i16le());
+        break; // RESTOREDC
+    case 0x0214: {
+        std::int16_t y = p.i16le(), x = p.i16le();
+        c.MoveTo({double(x), double(y)});
+        break;
+    }
+    case 0x0213: {
+        std::int16_t y = p.i16le(), x = p.i16le();
+        c.LineTo({double(x), double(y)});
+        break;
+    }
     case 0x041B:   // RECTANGLE
     case 0x0418: { // ELLIPSE
         std::int16_t b = p.i16le(), r = p.i16le(), t = p.i16le(), l = p.i16le();
-        if (fn == 0x041B) c.Rectangle(l, t, r, b);
-        else c.Ellipse(l, t, r, b);
+        if (fn == 0x041B)
+            c.Rectangle(l, t, r, b);
+        else
+            c.Ellipse(l, t, r, b);
         break;
     }
     case 0x061C: { // ROUNDRECT
@@ -111,21 +140,27 @@ void PlayRecord(MetafileCanvas& c, std::uint16_t fn, ByteReader p) {
     case 0x081A: { // PIE
         std::int16_t ye = p.i16le(), xe = p.i16le(), ys = p.i16le(), xs = p.i16le();
         std::int16_t b = p.i16le(), r = p.i16le(), t = p.i16le(), l = p.i16le();
-        c.Arc(l, t, r, b, {double(xs), double(ys)}, {double(xe), double(ye)}, fn == 0x0817 ? 0 : fn == 0x0830 ? 1 : 2);
+        c.Arc(l, t, r, b, {double(xs), double(ys)}, {double(xe), double(ye)},
+              fn == 0x0817   ? 0
+              : fn == 0x0830 ? 1
+                             : 2);
         break;
     }
     case 0x0324:   // POLYGON
     case 0x0325: { // POLYLINE
         std::uint16_t n = p.u16le();
         auto pts = Points(p, n);
-        if (fn == 0x0324) c.Polygons({pts});
-        else c.Polyline(pts);
+        if (fn == 0x0324)
+            c.Polygons({pts});
+        else
+            c.Polyline(pts);
         break;
     }
     case 0x0538: { // POLYPOLYGON
         std::uint16_t polys = p.u16le();
         std::vector<std::uint16_t> counts;
-        for (std::uint16_t i = 0; i < polys && p.ok(); ++i) counts.push_back(p.u16le());
+        for (std::uint16_t i = 0; i < polys && p.ok(); ++i)
+            counts.push_back(p.u16le());
         std::vector<std::vector<MfPoint>> all;
         for (std::uint16_t n : counts) {
             auto pts = Points(p, n);
@@ -192,9 +227,13 @@ void PlayRecord(MetafileCanvas& c, std::uint16_t fn, ByteReader p) {
         c.AddObject(o);
         break;
     }
-    case 0x012D: c.SelectObject(p.u16le()); break; // SELECTOBJECT
-    case 0x01F0: c.DeleteObject(p.u16le()); break; // DELETEOBJECT
-    case 0x061D: {                                 // PATBLT
+    case 0x012D:
+        c.SelectObject(p.u16le());
+        break; // SELECTOBJECT
+    case 0x01F0:
+        c.DeleteObject(p.u16le());
+        break;     // DELETEOBJECT
+    case 0x061D: { // PATBLT
         std::uint32_t rop = p.u32le();
         std::int16_t h = p.i16le(), w = p.i16le(), y = p.i16le(), x = p.i16le();
         c.PatBlt(x, y, w, h, rop);
@@ -212,7 +251,8 @@ void PlayRecord(MetafileCanvas& c, std::uint16_t fn, ByteReader p) {
         p.u32le();
         std::int16_t sh = p.i16le(), sw = p.i16le(), sy = p.i16le(), sx = p.i16le();
         std::int16_t dh = p.i16le(), dw = p.i16le(), dy = p.i16le(), dx = p.i16le();
-        if (p.ok() && p.remaining() >= 12) c.Dib(p.data().subspan(p.pos()), 0, dx, dy, dw, dh, sx, sy, sw, sh);
+        if (p.ok() && p.remaining() >= 12)
+            c.Dib(p.data().subspan(p.pos()), 0, dx, dy, dw, dh, sx, sy, sw, sh);
         break;
     }
     case 0x0940: { // DIBBITBLT
@@ -222,7 +262,8 @@ void PlayRecord(MetafileCanvas& c, std::uint16_t fn, ByteReader p) {
         if (p.ok() && p.remaining() >= 12) c.Dib(p.data().subspan(p.pos()), 0, dx, dy, w, h, sx, sy, w, h);
         break;
     }
-    default: break; // not drawn: mapping modes, clipping, palettes, escapes, ...
+    default:
+        break; // not drawn: mapping modes, clipping, palettes, escapes, ...
     }
 }
 

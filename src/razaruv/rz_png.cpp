@@ -40,7 +40,9 @@ void ReadFromMemory(png_structp png, png_bytep out, std::size_t n) {
     src->pos += n;
 }
 
-void OnError(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
+void OnError(png_structp png, png_const_charp) {
+    std::longjmp(png_jmpbuf(png), 1);
+}
 void OnWarning(png_structp, png_const_charp) {}
 
 // Only this function and its libpng callees run under setjmp; nothing here has a destructor.
@@ -87,8 +89,10 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, P
     bool paletteAlpha = false;
     if (colorType == PNG_COLOR_TYPE_PALETTE && hasTrns) {
         for (int i = 0; i < transCount; ++i) {
-            if (trans[i] == 0 && keyIndex < 0) keyIndex = i;
-            else if (trans[i] != 255) paletteAlpha = true;
+            if (trans[i] == 0 && keyIndex < 0)
+                keyIndex = i;
+            else if (trans[i] != 255)
+                paletteAlpha = true;
         }
     }
     bool rgba = forceRgba || (colorType & PNG_COLOR_MASK_ALPHA) || paletteAlpha;
@@ -105,8 +109,8 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, P
         out->bits = 24;
         if (hasTrns && transColor) {
             int s = depth == 16 ? 8 : 0;
-            out->colorkey = ((transColor->blue >> s) & 0xFFu) << 16 | ((transColor->green >> s) & 0xFFu) << 8 |
-                            ((transColor->red >> s) & 0xFFu);
+            out->colorkey = ((transColor->blue >> s) & 0xFFu) << 16 |
+                            ((transColor->green >> s) & 0xFFu) << 8 | ((transColor->red >> s) & 0xFFu);
         }
     } else if (colorType == PNG_COLOR_TYPE_GRAY) {
         png_set_strip_16(png);
@@ -129,7 +133,8 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, P
         int n = 0;
         if (!png_get_PLTE(png, pinfo, &plte, &n)) png_error(png, "no palette");
         out->palCount = static_cast<std::uint32_t>(n > 256 ? 256 : n);
-        for (std::uint32_t i = 0; i < out->palCount; ++i) out->palette[i] = PALITEM{plte[i].blue, plte[i].green, plte[i].red, 0};
+        for (std::uint32_t i = 0; i < out->palCount; ++i)
+            out->palette[i] = PALITEM{plte[i].blue, plte[i].green, plte[i].red, 0};
         if (keyIndex >= 0 && static_cast<std::uint32_t>(keyIndex) < out->palCount) {
             const PALITEM& p = out->palette[keyIndex];
             out->colorkey = std::uint32_t(p.blue) << 16 | std::uint32_t(p.green) << 8 | p.red;
@@ -148,7 +153,8 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, P
         out->error = ER_MEMORYERR;
         png_error(png, "memory");
     }
-    for (png_uint_32 y = 0; y < h; ++y) out->rows[y] = out->pixels + std::size_t(y) * out->stride;
+    for (png_uint_32 y = 0; y < h; ++y)
+        out->rows[y] = out->pixels + std::size_t(y) * out->stride;
     png_read_image(png, out->rows);
     png_read_end(png, nullptr);
     std::free(out->rows);
@@ -162,14 +168,14 @@ void DecodePng(const std::uint8_t* data, std::size_t size, bool forceRgba, PngDe
 }
 
 // Hands decoded pixels to a record or extra image.
-template <typename Image>
-int StoreDecoded(Image* img, PngDecoded& d) {
+template <typename Image> int StoreDecoded(Image* img, PngDecoded& d) {
     auto** lines = static_cast<void**>(std::calloc(d.height, sizeof(void*)));
     if (!lines) {
         std::free(d.pixels);
         return ER_MEMORYERR;
     }
-    for (std::uint32_t y = 0; y < d.height; ++y) lines[y] = d.pixels + std::size_t(y) * d.stride;
+    for (std::uint32_t y = 0; y < d.height; ++y)
+        lines[y] = d.pixels + std::size_t(y) * d.stride;
     std::free(img->p_bit_data);
     std::free(img->pp_line_addr);
     img->p_bit_data = d.pixels;
@@ -242,7 +248,8 @@ int SavePng(const char* filename, const INFOSTR* info) {
     if (bits <= 8) {
         e.depth = static_cast<int>(bits);
         e.packswap = bits < 8;
-        for (std::uint32_t y = 0; y < h; ++y) rows[y] = const_cast<std::uint8_t*>(Row(info, y));
+        for (std::uint32_t y = 0; y < h; ++y)
+            rows[y] = const_cast<std::uint8_t*>(Row(info, y));
         const std::uint32_t full = 1u << bits;
         if (IsGreyPalette(info) && info->pal_count == full) {
             e.colorType = PNG_COLOR_TYPE_GRAY;
@@ -283,7 +290,8 @@ int SavePng(const char* filename, const INFOSTR* info) {
         e.bgr = true;
         bool direct = bits == 24 && (info->r_mask == 0xFF0000 || !info->r_mask);
         if (direct) {
-            for (std::uint32_t y = 0; y < h; ++y) rows[y] = const_cast<std::uint8_t*>(Row(info, y));
+            for (std::uint32_t y = 0; y < h; ++y)
+                rows[y] = const_cast<std::uint8_t*>(Row(info, y));
         } else {
             e.stripFiller = true;
             converted.resize(std::size_t(w) * 4 * h);
@@ -316,8 +324,7 @@ int SavePng(const char* filename, const INFOSTR* info) {
 
 namespace razaruv {
 
-template <typename Image>
-int DecodePngRgba(Image* img, std::span<const std::uint8_t> bytes) {
+template <typename Image> int DecodePngRgba(Image* img, std::span<const std::uint8_t> bytes) {
     PngDecoded d;
     DecodePng(bytes.data(), bytes.size(), true, &d);
     if (d.error != ER_SUCCESS) return d.error;
@@ -346,6 +353,8 @@ int png_load_image(const char* filename, LPINFOSTR info) {
     return ER_SUCCESS;
 }
 
-int png_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) { return SavePng(filename, info); }
+int png_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
+    return SavePng(filename, info);
+}
 
 } // extern "C"

@@ -51,8 +51,8 @@ TIFF* OpenTiff(const char* filename, const char* mode, TiffErrors* errors) {
 }
 
 // Bilevel, grey and palette images stored in strips with one sample per pixel.
-int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::uint16_t bps, std::uint16_t photometric,
-                TiffErrors& errors) {
+int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::uint16_t bps,
+                std::uint16_t photometric, TiffErrors& errors) {
     int rc = AllocImage(info, w, h, bps, ORDER_TOPDOWN);
     if (rc != ER_SUCCESS) return rc;
     const std::uint32_t n = 1u << bps;
@@ -61,24 +61,28 @@ int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) return ER_BADIMAGE;
         info->pal_count = n;
         for (std::uint32_t i = 0; i < n; ++i)
-            info->palette[i] = PALITEM{std::uint8_t(b[i] >> 8), std::uint8_t(g[i] >> 8), std::uint8_t(r[i] >> 8), 0};
+            info->palette[i] =
+                PALITEM{std::uint8_t(b[i] >> 8), std::uint8_t(g[i] >> 8), std::uint8_t(r[i] >> 8), 0};
     } else {
         SetGreyPalette(info, n);
         if (photometric == PHOTOMETRIC_MINISWHITE)
-            for (std::uint32_t i = 0; i < n / 2; ++i) std::swap(info->palette[i], info->palette[n - 1 - i]);
+            for (std::uint32_t i = 0; i < n / 2; ++i)
+                std::swap(info->palette[i], info->palette[n - 1 - i]);
     }
     tmsize_t scan = TIFFScanlineSize(tif);
     if (scan <= 0 || static_cast<std::uint64_t>(scan) > RowBytes(w, bps)) return ER_BADIMAGE;
     for (std::uint32_t y = 0; y < h; ++y) {
         if (TIFFReadScanline(tif, Row(info, y), y, 0) < 0 || errors.failed) return ER_BADIMAGE;
     }
-    if (bps < 8) CrossBytes(static_cast<std::uint8_t*>(info->p_bit_data), std::size_t(RowBytes(w, bps)) * h, bps);
+    if (bps < 8)
+        CrossBytes(static_cast<std::uint8_t*>(info->p_bit_data), std::size_t(RowBytes(w, bps)) * h, bps);
     return ER_SUCCESS;
 }
 
 // 8-bit RGB or RGBA stored contiguously in strips: read as stored, so unassociated alpha
 // keeps its colours (libtiff's RGBA reader would premultiply them).
-int LoadRgbScanlines(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::uint16_t spp, TiffErrors& errors) {
+int LoadRgbScanlines(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::uint16_t spp,
+                     TiffErrors& errors) {
     const std::uint32_t bits = spp == 4 ? 32 : 24;
     int rc = AllocImage(info, w, h, bits, ORDER_TOPDOWN);
     if (rc != ER_SUCCESS) return rc;
@@ -108,7 +112,8 @@ int LoadRgba(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, bool a
     } catch (const std::bad_alloc&) {
         return ER_MEMORYERR;
     }
-    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) || errors.failed) return ER_BADIMAGE;
+    if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) || errors.failed)
+        return ER_BADIMAGE;
     const std::uint32_t bits = alpha ? 32 : 24;
     int rc = AllocImage(info, w, h, bits, ORDER_TOPDOWN);
     if (rc != ER_SUCCESS) return rc;
@@ -173,7 +178,8 @@ int LoadTiff(const char* filename, LPINFOSTR info) {
     bool plainRgb = photometric == PHOTOMETRIC_RGB && bps == 8 && !TIFFIsTiled(tif.tif) &&
                     (spp == 3 || (spp == 4 && unassociated)) && (planar == PLANARCONFIG_CONTIG);
     if (plainRgb) return LoadRgbScanlines(tif.tif, info, w, h, spp, errors);
-    bool alpha = extraCount > 0 && extra && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+    bool alpha =
+        extraCount > 0 && extra && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
     return LoadRgba(tif.tif, info, w, h, alpha, errors);
 }
 
@@ -267,6 +273,8 @@ int tiff_load_image(const char* filename, LPINFOSTR info) {
     return ER_SUCCESS;
 }
 
-int tiff_save_image(const char* filename, LPINFOSTR info, LPSAVESTR save) { return SaveTiff(filename, info, save); }
+int tiff_save_image(const char* filename, LPINFOSTR info, LPSAVESTR save) {
+    return SaveTiff(filename, info, save);
+}
 
 } // extern "C"

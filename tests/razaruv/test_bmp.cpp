@@ -59,28 +59,34 @@ TEST_P(BmpFromPeer, LoadsWhatImageMagickDecodes) {
     EXPECT_LE(MaxChannelDiff(Pixels(img.get()), peer.pixels), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, BmpFromPeer,
-    ::testing::Values(PeerCase{"rgb24", "BMP3:$F", 24}, PeerCase{"palette8", "-colors 100 -type palette BMP3:$F", 8},
-                      PeerCase{"palette4", "-colors 12 -type palette BMP3:$F", 4},
-                      PeerCase{"mono", "-monochrome BMP3:$F", 1},
-                      PeerCase{"rle8", "-colors 100 -type palette -compress RLE BMP3:$F", 8},
-                      PeerCase{"rgb565", "-define bmp:subtype=RGB565 BMP:$F", 16},
-                      PeerCase{"os2", "BMP2:$F", 24}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, BmpFromPeer,
+                         ::testing::Values(PeerCase{"rgb24", "BMP3:$F", 24},
+                                           PeerCase{"palette8", "-colors 100 -type palette BMP3:$F", 8},
+                                           PeerCase{"palette4", "-colors 12 -type palette BMP3:$F", 4},
+                                           PeerCase{"mono", "-monochrome BMP3:$F", 1},
+                                           PeerCase{"rle8", "-colors 100 -type palette -compress RLE BMP3:$F",
+                                                    8},
+                                           PeerCase{"rgb565", "-define bmp:subtype=RGB565 BMP:$F", 16},
+                                           PeerCase{"os2", "BMP2:$F", 24}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A 4 x 2 RLE4 bitmap made from the format's description: the bottom row is the run
 // "4 pixels alternating 1 and 2", the top row an absolute run of 3, 0, 1, 2.
 std::vector<std::uint8_t> Rle4File() {
     std::vector<std::uint8_t> f = {
-        'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 14 + 40 + 16, 0, 0, 0, // file header, pixels at 70
-        40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0,                  // size, width 4, height 2
-        1, 0, 4, 0, 2, 0, 0, 0, 0, 0, 0, 0,                   // planes, 4 bits, BI_RLE4
-        0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0,       // 4 colours used
-        0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, // black, red, green, blue
-        4, 0x12, 0, 0,                                        // bottom row: run, end of line
-        0, 4, 0x30, 0x12, 0, 0,                               // top row: absolute 3 0 1 2, end of line
-        0, 1,                                                 // end of bitmap
+        'B', 'M',  0,    0,    0, 0, 0,   0, 0, 0,   14 + 40 + 16,
+        0,   0,    0, // file header, pixels at 70
+        40,  0,    0,    0,    4, 0, 0,   0, 2, 0,   0,
+        0, // size, width 4, height 2
+        1,   0,    4,    0,    2, 0, 0,   0, 0, 0,   0,
+        0, // planes, 4 bits, BI_RLE4
+        0,   0,    0,    0,    0, 0, 0,   0, 4, 0,   0,
+        0,   0,    0,    0,    0, // 4 colours used
+        0,   0,    0,    0,    0, 0, 255, 0, 0, 255, 0,
+        0,   255,  0,    0,    0,    // black, red, green, blue
+        4,   0x12, 0,    0,          // bottom row: run, end of line
+        0,   4,    0x30, 0x12, 0, 0, // top row: absolute 3 0 1 2, end of line
+        0,   1,                      // end of bitmap
     };
     return f;
 }

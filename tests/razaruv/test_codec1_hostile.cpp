@@ -12,16 +12,19 @@ std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < n; ++i) {
         c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
     }
     return ~c;
 }
 
 void Put32be(std::vector<std::uint8_t>& f, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) f.at(at + i) = std::uint8_t(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        f.at(at + i) = std::uint8_t(v >> (24 - 8 * i));
 }
 void Put32le(std::vector<std::uint8_t>& f, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) f.at(at + i) = std::uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        f.at(at + i) = std::uint8_t(v >> (8 * i));
 }
 void Put16be(std::vector<std::uint8_t>& f, std::size_t at, std::uint16_t v) {
     f.at(at) = std::uint8_t(v >> 8), f.at(at + 1) = std::uint8_t(v);
@@ -29,7 +32,8 @@ void Put16be(std::vector<std::uint8_t>& f, std::size_t at, std::uint16_t v) {
 void Put16le(std::vector<std::uint8_t>& f, std::size_t at, std::uint16_t v) {
     f.at(at) = std::uint8_t(v), f.at(at + 1) = std::uint8_t(v >> 8);
 }
-std::size_t Find(const std::vector<std::uint8_t>& f, std::initializer_list<std::uint8_t> what, std::size_t from = 0) {
+std::size_t Find(const std::vector<std::uint8_t>& f, std::initializer_list<std::uint8_t> what,
+                 std::size_t from = 0) {
     std::vector<std::uint8_t> w(what);
     auto it = std::search(f.begin() + std::ptrdiff_t(from), f.end(), w.begin(), w.end());
     return it == f.end() ? std::string::npos : std::size_t(it - f.begin());
@@ -48,7 +52,8 @@ std::vector<std::uint8_t> Saved(Saver save, std::uint32_t bits, const char* ext,
 std::vector<std::uint8_t> Peer(const std::string& command) {
     TempDir dir;
     std::string cmd = command;
-    for (std::size_t at; (at = cmd.find("$D")) != std::string::npos;) cmd.replace(at, 2, dir.File(""));
+    for (std::size_t at; (at = cmd.find("$D")) != std::string::npos;)
+        cmd.replace(at, 2, dir.File(""));
     int status = 0;
     Shell(cmd + " 2>&1", &status);
     EXPECT_EQ(status, 0) << cmd;
@@ -74,7 +79,8 @@ std::vector<std::uint8_t> TinyAni() {
     tag("anih"), w.u32le(36), w.u32le(36), w.u32le(2), w.u32le(2), w.zeros(16), w.u32le(6), w.u32le(3);
     tag("seq "), w.u32le(8), w.u32le(1), w.u32le(0);
     tag("LIST"), w.u32le(4 + 2 * (8 + std::uint32_t(icon.size()))), tag("fram");
-    for (int i = 0; i < 2; ++i) tag("icon"), w.u32le(std::uint32_t(icon.size())), w.bytes(icon);
+    for (int i = 0; i < 2; ++i)
+        tag("icon"), w.u32le(std::uint32_t(icon.size())), w.bytes(icon);
     w.patch32le(4, std::uint32_t(w.size() - 8));
     return w.buffer();
 }
@@ -92,13 +98,13 @@ using Damaged = std::vector<std::vector<std::uint8_t>>;
 Damaged BmpDamage(const std::vector<std::uint8_t>& f) {
     Damaged d;
     auto patch = [&](std::size_t at, std::uint32_t v) { d.push_back(f), Put32le(d.back(), at, v); };
-    patch(18, 0x7FFFFFFF);         // width
-    patch(22, 0x80000000);         // height, most negative
-    patch(22, 40000);              // height above the side cap
-    patch(10, 0xFFFFFFF0);         // pixel offset
-    patch(46, 0xFFFFFFFF);         // colours used
-    patch(14, 0xFFFF);             // header size
-    patch(30, 1);                  // RLE8 on a 4-bit image
+    patch(18, 0x7FFFFFFF);                    // width
+    patch(22, 0x80000000);                    // height, most negative
+    patch(22, 40000);                         // height above the side cap
+    patch(10, 0xFFFFFFF0);                    // pixel offset
+    patch(46, 0xFFFFFFFF);                    // colours used
+    patch(14, 0xFFFF);                        // header size
+    patch(30, 1);                             // RLE8 on a 4-bit image
     d.push_back(f), Put16le(d.back(), 28, 3); // bit count 3
     return d;
 }
@@ -108,15 +114,17 @@ Damaged PngDamage(const std::vector<std::uint8_t>& f) {
     // Each change keeps the header chunk's CRC right, so the field itself is what is judged.
     auto ihdr = [&](std::size_t at, std::uint32_t v, int bytes) {
         d.push_back(f);
-        if (bytes == 4) Put32be(d.back(), at, v);
-        else d.back()[at] = std::uint8_t(v);
+        if (bytes == 4)
+            Put32be(d.back(), at, v);
+        else
+            d.back()[at] = std::uint8_t(v);
         Put32be(d.back(), 29, Crc32(d.back().data() + 12, 17));
     };
-    ihdr(16, 0x7FFFFFFF, 4); // width
-    ihdr(20, 40000, 4);      // height above the side cap
-    ihdr(16, 0, 4);          // width 0
-    ihdr(24, 3, 1);          // bit depth 3
-    ihdr(25, 7, 1);          // colour type 7
+    ihdr(16, 0x7FFFFFFF, 4);              // width
+    ihdr(20, 40000, 4);                   // height above the side cap
+    ihdr(16, 0, 4);                       // width 0
+    ihdr(24, 3, 1);                       // bit depth 3
+    ihdr(25, 7, 1);                       // colour type 7
     d.push_back(f), d.back()[45] ^= 0xFF; // damaged image data
     return d;
 }
@@ -126,9 +134,9 @@ Damaged JpegDamage(const std::vector<std::uint8_t>& f) {
     std::size_t sof = Find(f, {0xFF, 0xC0});
     EXPECT_NE(sof, std::string::npos);
     d.push_back(f), Put16be(d.back(), sof + 5, 0xFFFF), Put16be(d.back(), sof + 7, 0xFFFF); // 65535 x 65535
-    d.push_back(f), Put16be(d.back(), sof + 5, 0);                                           // height 0
-    d.push_back(f), d.back()[sof + 9] = 200;                                                 // component count
-    d.push_back(f), Put16be(d.back(), sof + 2, 0xFFFF);                                      // segment length
+    d.push_back(f), Put16be(d.back(), sof + 5, 0);                                          // height 0
+    d.push_back(f), d.back()[sof + 9] = 200;                                                // component count
+    d.push_back(f), Put16be(d.back(), sof + 2, 0xFFFF);                                     // segment length
     return d;
 }
 
@@ -145,11 +153,12 @@ Damaged TiffDamage(const std::vector<std::uint8_t>& f) {
         }
         // (A strip byte count beyond the file's end is harmless while the pixels are all there.)
         if (tag == 273) { // strip offset
-            d.push_back(f), Put16le(d.back(), e + 2, 4), Put32le(d.back(), e + 4, 1), Put32le(d.back(), e + 8, 0xFFFFFFF0);
+            d.push_back(f), Put16le(d.back(), e + 2, 4), Put32le(d.back(), e + 4, 1),
+                Put32le(d.back(), e + 8, 0xFFFFFFF0);
         }
         if (tag == 258) d.push_back(f), Put32le(d.back(), e + 8, 3); // bits per sample 3
     }
-    d.push_back(f), Put16le(d.back(), ifd, 0xFFFF); // entry count
+    d.push_back(f), Put16le(d.back(), ifd, 0xFFFF);   // entry count
     d.push_back(f), Put32le(d.back(), 4, 0xFFFFFFF0); // first directory offset
     EXPECT_GE(d.size(), 6u);
     return d;
@@ -161,19 +170,20 @@ Damaged GifDamage(const std::vector<std::uint8_t>& f) {
     EXPECT_NE(desc, std::string::npos);
     d.push_back(f), Put16le(d.back(), desc + 5, 0xFFFF), Put16le(d.back(), desc + 7, 0xFFFF); // frame size
     d.push_back(f), Put16le(d.back(), desc + 5, 0);                                           // width 0
-    d.push_back(f), Put16le(d.back(), 6, 0xFFFF), Put16le(d.back(), 8, 0xFFFF); // screen size alone is harmless
+    d.push_back(f), Put16le(d.back(), 6, 0xFFFF),
+        Put16le(d.back(), 8, 0xFFFF); // screen size alone is harmless
     d.pop_back();
     d.push_back(f), d.back()[desc + 10] = 8; // LZW code size byte becomes part of a shifted stream
-    d.back()[desc + 9] |= 0x87;             // claims a local colour table that is not there
+    d.back()[desc + 9] |= 0x87;              // claims a local colour table that is not there
     return d;
 }
 
 Damaged JbigDamage(const std::vector<std::uint8_t>& f) {
     Damaged d;
-    d.push_back(f), Put32be(d.back(), 4, 0xFFFFFFFF);  // width
-    d.push_back(f), Put32be(d.back(), 8, 0xFFFFFFFF);  // height
-    d.push_back(f), Put32be(d.back(), 12, 0);          // stripe height 0
-    d.push_back(f), d.back()[2] = 255;                 // planes
+    d.push_back(f), Put32be(d.back(), 4, 0xFFFFFFFF); // width
+    d.push_back(f), Put32be(d.back(), 8, 0xFFFFFFFF); // height
+    d.push_back(f), Put32be(d.back(), 12, 0);         // stripe height 0
+    d.push_back(f), d.back()[2] = 255;                // planes
     return d;
 }
 
@@ -190,13 +200,13 @@ Damaged IcoDamage(const std::vector<std::uint8_t>& f) {
 
 Damaged AniDamage(const std::vector<std::uint8_t>& f) {
     Damaged d;
-    d.push_back(f), Put32le(d.back(), 4, 0xFFFFFFF0);        // RIFF size
-    d.push_back(f), Put32le(d.back(), 16, 0xFFFFFFF0);       // anih size
+    d.push_back(f), Put32le(d.back(), 4, 0xFFFFFFF0);  // RIFF size
+    d.push_back(f), Put32le(d.back(), 16, 0xFFFFFFF0); // anih size
     std::size_t seq = Find(f, {'s', 'e', 'q', ' '});
-    d.push_back(f), Put32le(d.back(), seq + 8, 0xFFFFFFFF);  // a step naming a missing frame
-    d.push_back(f), Put32le(d.back(), seq + 4, 0xFFFFFFF0);  // seq size
+    d.push_back(f), Put32le(d.back(), seq + 8, 0xFFFFFFFF); // a step naming a missing frame
+    d.push_back(f), Put32le(d.back(), seq + 4, 0xFFFFFFF0); // seq size
     std::size_t icon = Find(f, {'i', 'c', 'o', 'n'});
-    d.push_back(f), Put32le(d.back(), icon + 4, 0x7FFFFFFF); // icon chunk size
+    d.push_back(f), Put32le(d.back(), icon + 4, 0x7FFFFFFF);          // icon chunk size
     d.push_back(f), Put32le(d.back(), icon + 8 + 8 + 26, 0x7FFFFFFF); // frame's DIB width
     return d;
 }
@@ -209,8 +219,10 @@ const Sample kSamples[] = {
     {"tiff", tiff_load_image, [] { return Saved(tiff_save_image, 4, "tif"); }, TiffDamage},
     {"tiff_rgb", tiff_load_image, [] { return Saved(tiff_save_image, 24, "tif"); }, TiffDamage},
     {"gif", gif_load_image,
-     [] { return Peer("convert -size 4x3 xc:red \\( -size 2x2 xc:blue -repage +1+1 \\) gif:$Dv"); }, GifDamage},
-    {"jbig", jbig_load_image, [] { return Peer("convert -size 16x4 pattern:checkerboard -monochrome pbm:- | pbmtojbg > $Dv"); },
+     [] { return Peer("convert -size 4x3 xc:red \\( -size 2x2 xc:blue -repage +1+1 \\) gif:$Dv"); },
+     GifDamage},
+    {"jbig", jbig_load_image,
+     [] { return Peer("convert -size 16x4 pattern:checkerboard -monochrome pbm:- | pbmtojbg > $Dv"); },
      JbigDamage},
     {"ico", ico_load_image, TinyIcon, IcoDamage},
     {"cur", cur_load_image, TinyIcon, IcoDamage},

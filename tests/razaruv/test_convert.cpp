@@ -5,11 +5,13 @@ using namespace codec1;
 
 namespace {
 
-Record PackedRecord(std::uint32_t w, std::uint32_t h, std::uint32_t bits, const std::vector<std::uint32_t>& values) {
+Record PackedRecord(std::uint32_t w, std::uint32_t h, std::uint32_t bits,
+                    const std::vector<std::uint32_t>& values) {
     Record r = NewRecord();
     Allocate(r.get(), w, h, bits);
     for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x) SetPacked(RowOf(r.get(), y), x, bits, values[y * w + x]);
+        for (std::uint32_t x = 0; x < w; ++x)
+            SetPacked(RowOf(r.get(), y), x, bits, values[y * w + x]);
     return r;
 }
 
@@ -69,10 +71,12 @@ class IndexDepths : public ::testing::TestWithParam<IndexCase> {};
 TEST_P(IndexDepths, IndicesAndPaletteAreKept) {
     const IndexCase c = GetParam();
     std::vector<std::uint32_t> values;
-    for (std::uint32_t i = 0; i < 7 * 3; ++i) values.push_back((i * 5 + 1) % (1u << c.bits));
+    for (std::uint32_t i = 0; i < 7 * 3; ++i)
+        values.push_back((i * 5 + 1) % (1u << c.bits));
     Record r = PackedRecord(7, 3, c.bits, values);
     r->pal_count = 1u << c.bits;
-    for (std::uint32_t i = 0; i < r->pal_count; ++i) r->palette[i] = PALITEM{std::uint8_t(i), std::uint8_t(i * 2), std::uint8_t(255 - i), 0};
+    for (std::uint32_t i = 0; i < r->pal_count; ++i)
+        r->palette[i] = PALITEM{std::uint8_t(i), std::uint8_t(i * 2), std::uint8_t(255 - i), 0};
     Record out(c.expect == 4 ? _23to4(r.get()) : _567to8(r.get()));
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->bitcount, c.expect);
@@ -81,7 +85,8 @@ TEST_P(IndexDepths, IndicesAndPaletteAreKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, IndexDepths,
-                         ::testing::Values(IndexCase{2, 4}, IndexCase{3, 4}, IndexCase{5, 8}, IndexCase{6, 8}, IndexCase{7, 8}));
+                         ::testing::Values(IndexCase{2, 4}, IndexCase{3, 4}, IndexCase{5, 8}, IndexCase{6, 8},
+                                           IndexCase{7, 8}));
 
 struct ColourCase {
     const char* name;
@@ -97,7 +102,7 @@ TEST_P(ColourDepths, PixelIsRescaledThroughItsMasks) {
     const ColourCase c = GetParam();
     Record r = PackedRecord(3, 2, c.bits, std::vector<std::uint32_t>(6, c.value));
     r->r_mask = c.r, r->g_mask = c.g, r->b_mask = c.b, r->a_mask = c.a;
-    LPINFOSTR converted = c.bits <= 16 ? _9_10_11_12_13_14_15to16(r.get())
+    LPINFOSTR converted = c.bits <= 16   ? _9_10_11_12_13_14_15to16(r.get())
                           : c.bits <= 24 ? _17_18_19_20_21_22_23to24(r.get())
                                          : _25_26_27_28_29_30_31to32(r.get());
     Record out(converted);
@@ -114,7 +119,8 @@ TEST_P(ColourDepths, PixelIsRescaledThroughItsMasks) {
         EXPECT_EQ(out->b_mask, 0x0000FFu);
     }
     for (std::uint32_t y = 0; y < 2; ++y)
-        for (std::uint32_t x = 0; x < 3; ++x) EXPECT_EQ(Packed(RowOf(out.get(), y), x, outBits), c.expect) << x << "," << y;
+        for (std::uint32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(Packed(RowOf(out.get(), y), x, outBits), c.expect) << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"b18", 18, 0x3F000, 0x00FC0, 0x0003F, 0, 0x3F03F, 0xFF00FF},
                       ColourCase{"b24swapped", 24, 0x0000FF, 0x00FF00, 0xFF0000, 0, 0x123456, 0x563412},
                       ColourCase{"b30", 30, 0x3FF00000, 0x000FFC00, 0x000003FF, 0, 0x3FF003FF, 0xFFFF00FF},
-                      ColourCase{"b32rgba", 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x80102030, 0x80302010}),
+                      ColourCase{"b32rgba", 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x80102030,
+                                 0x80302010}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DepthConverters, WrongDepthGivesNothing) {

@@ -10,8 +10,10 @@ TEST(GifFrames, ThreeFramesGiveMainImageTwoExtraImagesAndPlayOrder) {
     TempDir dir;
     const std::string file = dir.File("anim.gif");
     int status = 0;
-    Shell("convert -dispose Background -delay 10 -size 10x10 xc:red -delay 25 \\( -size 4x4 xc:lime -repage +2+3 \\) "
-          "-delay 40 \\( -size 3x5 xc:blue -repage +5+1 \\) -loop 0 " + file + " 2>&1",
+    Shell("convert -dispose Background -delay 10 -size 10x10 xc:red -delay 25 \\( -size 4x4 xc:lime -repage "
+          "+2+3 \\) "
+          "-delay 40 \\( -size 3x5 xc:blue -repage +5+1 \\) -loop 0 " +
+              file + " 2>&1",
           &status);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(Shell("identify -format '%wx%h%X%Y;' " + file), "10x10+0+0;4x4+2+3;3x5+5+1;");
@@ -25,10 +27,12 @@ TEST(GifFrames, ThreeFramesGiveMainImageTwoExtraImagesAndPlayOrder) {
     EXPECT_EQ(img->bitcount, 8u);
     EXPECT_EQ(img->info0, 10u) << "first frame's delay";
     EXPECT_EQ(img->info1, 2u) << "first frame's disposal";
-    for (std::uint32_t p : Pixels(img.get())) ASSERT_EQ(p, 0xFFFF0000u);
+    for (std::uint32_t p : Pixels(img.get()))
+        ASSERT_EQ(p, 0xFFFF0000u);
 
     ASSERT_EQ(img->play_number, 3u);
-    EXPECT_EQ(std::vector<std::uint32_t>(img->play_order, img->play_order + 3), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(std::vector<std::uint32_t>(img->play_order, img->play_order + 3),
+              (std::vector<std::uint32_t>{0, 1, 2}));
 
     struct Expect {
         std::uint32_t w, h;
@@ -46,7 +50,8 @@ TEST(GifFrames, ThreeFramesGiveMainImageTwoExtraImagesAndPlayOrder) {
         EXPECT_EQ(b->frame0, e.delay);
         EXPECT_EQ(b->frame1, 2u);
         EXPECT_EQ(b->parents, img.get());
-        for (std::uint32_t p : Pixels(b)) ASSERT_EQ(p, e.colour);
+        for (std::uint32_t p : Pixels(b))
+            ASSERT_EQ(p, e.colour);
         b = b->next;
     }
     EXPECT_EQ(b, nullptr);
@@ -73,7 +78,8 @@ TEST(GifPixels, TransparentIndexBecomesTheTransparentColour) {
     TempDir dir;
     const std::string file = dir.File("t.gif");
     int status = 0;
-    Shell("convert -size 6x6 xc:yellow -fill blue -draw 'point 2 2' -transparent blue " + file + " 2>&1", &status);
+    Shell("convert -size 6x6 xc:yellow -fill blue -draw 'point 2 2' -transparent blue " + file + " 2>&1",
+          &status);
     ASSERT_EQ(status, 0);
     int rc;
     Record img = Load(gif_load_image, file, &rc);

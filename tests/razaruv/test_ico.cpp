@@ -12,18 +12,18 @@ namespace {
 // white, black / black, white (top row first) and the AND mask hides the top-right pixel.
 std::vector<std::uint8_t> TinyIcon(std::uint16_t type = 1, std::uint8_t palette1 = 255) {
     ByteWriter w;
-    w.u16le(0), w.u16le(type), w.u16le(1);              // reserved, type, one page
-    w.u8(2), w.u8(2), w.u8(2), w.u8(0);                 // 2 x 2, 2 colours
-    w.u16le(1), w.u16le(1);                             // planes / hot spot x, bit count / hot spot y
-    w.u32le(40 + 8 + 8 + 8), w.u32le(22);                // page size, page offset
-    w.u32le(40), w.i32le(2), w.i32le(4);                // header, width, doubled height
-    w.u16le(1), w.u16le(1), w.u32le(0), w.u32le(16);    // planes, 1 bit, BI_RGB, image size
+    w.u16le(0), w.u16le(type), w.u16le(1);           // reserved, type, one page
+    w.u8(2), w.u8(2), w.u8(2), w.u8(0);              // 2 x 2, 2 colours
+    w.u16le(1), w.u16le(1);                          // planes / hot spot x, bit count / hot spot y
+    w.u32le(40 + 8 + 8 + 8), w.u32le(22);            // page size, page offset
+    w.u32le(40), w.i32le(2), w.i32le(4);             // header, width, doubled height
+    w.u16le(1), w.u16le(1), w.u32le(0), w.u32le(16); // planes, 1 bit, BI_RGB, image size
     w.u32le(0), w.u32le(0), w.u32le(0), w.u32le(0);
     w.u32le(0x00000000), w.u8(palette1), w.u8(palette1), w.u8(palette1), w.u8(0); // black, white
-    w.u32le(0x00000040);                                // bottom row: index 0, 1 -> black, white (bits 0b01)
-    w.u32le(0x00000080);                                // top row: 1, 0 -> white, black
-    w.u32le(0x00000000);                                // AND bottom row: all shown
-    w.u32le(0x00000040);                                // AND top row: second pixel hidden
+    w.u32le(0x00000040); // bottom row: index 0, 1 -> black, white (bits 0b01)
+    w.u32le(0x00000080); // top row: 1, 0 -> white, black
+    w.u32le(0x00000000); // AND bottom row: all shown
+    w.u32le(0x00000040); // AND top row: second pixel hidden
     return w.buffer();
 }
 
@@ -42,7 +42,8 @@ TEST(IcoPages, HandMadeOneBitPageUsesTheAndMaskAsAlpha) {
 
 TEST(IcoPages, EveryPageOfAnImageMagickIconMatchesIncludingAPngPage) {
     TempDir dir;
-    const std::string a = dir.File("a.pam"), b = dir.File("b.pam"), c = dir.File("c.pam"), ico = dir.File("m.ico");
+    const std::string a = dir.File("a.pam"), b = dir.File("b.pam"), c = dir.File("c.pam"),
+                      ico = dir.File("m.ico");
     WritePatternPam(a, 16, 16, true);
     WritePatternPam(b, 32, 32, false);
     WritePatternPam(c, 256, 256, true); // ImageMagick stores 256-pixel pages as PNG
@@ -62,7 +63,8 @@ TEST(IcoPages, EveryPageOfAnImageMagickIconMatchesIncludingAPngPage) {
     LPSUBIMGBLOCK page = img->psubimg;
     for (int i = 1; i <= 2; ++i, page = page->next) {
         ASSERT_NE(page, nullptr);
-        PeerImage peer = ParsePam(Shell("convert '" + ico + "[" + std::to_string(i) + "]' -depth 8 pam:- 2>/dev/null"));
+        PeerImage peer =
+            ParsePam(Shell("convert '" + ico + "[" + std::to_string(i) + "]' -depth 8 pam:- 2>/dev/null"));
         ASSERT_EQ(page->width, peer.width) << i;
         EXPECT_EQ(Pixels(page), peer.pixels) << i;
     }
@@ -90,25 +92,32 @@ TEST(IcoPages, CursorFromImageMagickLoadsWithItsHotSpot) {
     EXPECT_EQ(hot->info1, 0u);
 }
 
-std::uint32_t Tag(const char* s) { return std::uint32_t(s[0]) | std::uint32_t(s[1]) << 8 | std::uint32_t(s[2]) << 16 | std::uint32_t(s[3]) << 24; }
+std::uint32_t Tag(const char* s) {
+    return std::uint32_t(s[0]) | std::uint32_t(s[1]) << 8 | std::uint32_t(s[2]) << 16 |
+           std::uint32_t(s[3]) << 24;
+}
 
 // An animated cursor from the RIFF layout: "anih" header, "rate" and "seq " chunks and a
 // "fram" list of icon chunks, each a complete icon file.
 std::vector<std::uint8_t> AnimatedCursor(const std::vector<std::vector<std::uint8_t>>& frames,
-                                         const std::vector<std::uint32_t>& rates, const std::vector<std::uint32_t>& seq) {
+                                         const std::vector<std::uint32_t>& rates,
+                                         const std::vector<std::uint32_t>& seq) {
     ByteWriter body;
     body.u32le(Tag("ACON"));
     body.u32le(Tag("anih")), body.u32le(36);
-    body.u32le(36), body.u32le(std::uint32_t(frames.size())), body.u32le(std::uint32_t(seq.empty() ? frames.size() : seq.size()));
+    body.u32le(36), body.u32le(std::uint32_t(frames.size())),
+        body.u32le(std::uint32_t(seq.empty() ? frames.size() : seq.size()));
     body.u32le(0), body.u32le(0), body.u32le(0), body.u32le(0);
     body.u32le(6), body.u32le(1 | (seq.empty() ? 0 : 2)); // default rate 6 jiffies; AF_ICON, AF_SEQUENCE
     if (!rates.empty()) {
         body.u32le(Tag("rate")), body.u32le(std::uint32_t(rates.size() * 4));
-        for (auto r : rates) body.u32le(r);
+        for (auto r : rates)
+            body.u32le(r);
     }
     if (!seq.empty()) {
         body.u32le(Tag("seq ")), body.u32le(std::uint32_t(seq.size() * 4));
-        for (auto s : seq) body.u32le(s);
+        for (auto s : seq)
+            body.u32le(s);
     }
     ByteWriter list;
     list.u32le(Tag("fram"));
@@ -128,7 +137,8 @@ std::vector<std::uint8_t> AnimatedCursor(const std::vector<std::vector<std::uint
 TEST(AniFrames, FramesRatesAndSequenceBecomeImagesFrameValuesAndPlayOrder) {
     TempDir dir;
     // Frame 1 is the tiny icon with a white palette entry; frame 2 the same with grey.
-    WriteAll(dir.File("a.ani"), AnimatedCursor({TinyIcon(2, 255), TinyIcon(2, 128)}, {10, 20, 30}, {1, 0, 1}));
+    WriteAll(dir.File("a.ani"),
+             AnimatedCursor({TinyIcon(2, 255), TinyIcon(2, 128)}, {10, 20, 30}, {1, 0, 1}));
     int rc;
     Record img = Load(ani_load_image, dir.File("a.ani"), &rc);
     ASSERT_EQ(rc, ER_SUCCESS);
@@ -140,7 +150,8 @@ TEST(AniFrames, FramesRatesAndSequenceBecomeImagesFrameValuesAndPlayOrder) {
     EXPECT_EQ(img->psubimg->frame0, 10u) << "frame 1 is shown first at step 0";
     EXPECT_EQ(img->psubimg->next, nullptr);
     ASSERT_EQ(img->play_number, 3u);
-    EXPECT_EQ(std::vector<std::uint32_t>(img->play_order, img->play_order + 3), (std::vector<std::uint32_t>{1, 0, 1}));
+    EXPECT_EQ(std::vector<std::uint32_t>(img->play_order, img->play_order + 3),
+              (std::vector<std::uint32_t>{1, 0, 1}));
 }
 
 TEST(AniFrames, WithoutSequenceFramesPlayInOrder) {

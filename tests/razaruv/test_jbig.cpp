@@ -40,7 +40,9 @@ TEST(JbigGrey, SeveralBitPlanesLoadAsGrey) {
     const std::string pam = dir.File("in.pam"), pgm = dir.File("in.pgm"), jbg = dir.File("g.jbg");
     WritePatternPam(pam, 20, 9);
     int status = 0;
-    Shell("convert " + pam + " -colorspace gray -depth 4 pgm:" + pgm + " && pbmtojbg " + pgm + " " + jbg + " 2>&1", &status);
+    Shell("convert " + pam + " -colorspace gray -depth 4 pgm:" + pgm + " && pbmtojbg " + pgm + " " + jbg +
+              " 2>&1",
+          &status);
     ASSERT_EQ(status, 0);
     int rc;
     Record img = Load(jbig_load_image, jbg, &rc);

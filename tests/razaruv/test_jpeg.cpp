@@ -14,15 +14,19 @@ void FillSmooth(INFOSTR* info, std::uint32_t w, std::uint32_t h, std::uint32_t b
     info->colorkey = RAZARUV_NO_COLORKEY;
     if (bits == 8) {
         info->pal_count = 256;
-        for (std::uint32_t i = 0; i < 256; ++i) info->palette[i] = PALITEM{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+        for (std::uint32_t i = 0; i < 256; ++i)
+            info->palette[i] = PALITEM{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
     } else {
         info->r_mask = 0xFF0000, info->g_mask = 0xFF00, info->b_mask = 0xFF;
     }
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
             std::uint8_t* p = RowOf(info, y);
-            if (bits == 8) p[x] = std::uint8_t(x * 6 + y * 3);
-            else p[3 * x] = std::uint8_t(x * 6), p[3 * x + 1] = std::uint8_t(y * 6), p[3 * x + 2] = std::uint8_t(200 - x * 2 - y);
+            if (bits == 8)
+                p[x] = std::uint8_t(x * 6 + y * 3);
+            else
+                p[3 * x] = std::uint8_t(x * 6), p[3 * x + 1] = std::uint8_t(y * 6),
+                      p[3 * x + 2] = std::uint8_t(200 - x * 2 - y);
         }
 }
 

@@ -39,7 +39,8 @@ TEST_P(PngDepth, SavedFileLoadsBackWithSamePixelsAndReadsSameInImageMagick) {
 INSTANTIATE_TEST_SUITE_P(Depths, PngDepth,
                          ::testing::Values(DepthCase{"bits1", 1, false}, DepthCase{"bits2", 2, false},
                                            DepthCase{"bits4", 4, false}, DepthCase{"bits8", 8, false},
-                                           DepthCase{"bits24", 24, false}, DepthCase{"bits32alpha", 32, true}),
+                                           DepthCase{"bits24", 24, false},
+                                           DepthCase{"bits32alpha", 32, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PeerCase {
@@ -75,24 +76,25 @@ TEST_P(PngFromPeer, LoadsWhatImageMagickDecodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     ColourTypes, PngFromPeer,
-    ::testing::Values(PeerCase{"rgb8", "PNG24:$F", false, 0}, PeerCase{"rgba8", "PNG32:$F", true, 0},
-                      PeerCase{"rgb16", "-depth 16 PNG48:$F", false, 1},
-                      PeerCase{"rgba16", "-depth 16 PNG64:$F", true, 1},
-                      PeerCase{"palette", "-colors 200 PNG8:$F", false, 0},
-                      PeerCase{"grey8", "-colorspace gray -define png:color-type=0 -depth 8 $F", false, 0},
-                      PeerCase{"grey2", "-colorspace gray -define png:color-type=0 -define png:bit-depth=2 $F", false, 0},
-                      PeerCase{"grey16", "-colorspace gray -define png:color-type=0 -depth 16 $F", false, 1},
-                      PeerCase{"greyalpha", "-colorspace gray -define png:color-type=4 $F", true, 0},
-                      PeerCase{"interlaced", "-interlace PNG PNG24:$F", false, 0}),
+    ::testing::Values(
+        PeerCase{"rgb8", "PNG24:$F", false, 0}, PeerCase{"rgba8", "PNG32:$F", true, 0},
+        PeerCase{"rgb16", "-depth 16 PNG48:$F", false, 1}, PeerCase{"rgba16", "-depth 16 PNG64:$F", true, 1},
+        PeerCase{"palette", "-colors 200 PNG8:$F", false, 0},
+        PeerCase{"grey8", "-colorspace gray -define png:color-type=0 -depth 8 $F", false, 0},
+        PeerCase{"grey2", "-colorspace gray -define png:color-type=0 -define png:bit-depth=2 $F", false, 0},
+        PeerCase{"grey16", "-colorspace gray -define png:color-type=0 -depth 16 $F", false, 1},
+        PeerCase{"greyalpha", "-colorspace gray -define png:color-type=4 $F", true, 0},
+        PeerCase{"interlaced", "-interlace PNG PNG24:$F", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngTransparency, SingleTransparentPaletteEntryBecomesTheTransparentColour) {
     TempDir dir;
     const std::string file = dir.File("key.png");
     int status = 0;
-    Shell("convert -size 8x8 xc:red -fill blue -draw 'point 1 1' -fill lime -draw 'point 2 2' -transparent blue PNG8:" +
-            file + " 2>&1",
-        &status);
+    Shell("convert -size 8x8 xc:red -fill blue -draw 'point 1 1' -fill lime -draw 'point 2 2' -transparent "
+          "blue PNG8:" +
+              file + " 2>&1",
+          &status);
     ASSERT_EQ(status, 0);
     int rc;
     Record img = Load(png_load_image, file, &rc);

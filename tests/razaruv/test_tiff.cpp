@@ -57,10 +57,12 @@ TEST(TiffJpeg, CompressionValueOneWritesJpegCompressedColourAndGrey) {
         Allocate(src.get(), 32, 16, bits);
         if (bits == 8) {
             src->pal_count = 256;
-            for (std::uint32_t i = 0; i < 256; ++i) src->palette[i] = PALITEM{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+            for (std::uint32_t i = 0; i < 256; ++i)
+                src->palette[i] = PALITEM{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
         }
         for (std::uint32_t y = 0; y < 16; ++y)
-            for (std::uint32_t x = 0; x < RowBytes(32, bits); ++x) RowOf(src.get(), y)[x] = std::uint8_t(x * 2 + y * 4);
+            for (std::uint32_t x = 0; x < RowBytes(32, bits); ++x)
+                RowOf(src.get(), y)[x] = std::uint8_t(x * 2 + y * 4);
         src->colorkey = RAZARUV_NO_COLORKEY;
         SAVESTR save{{1, 0, 0, 0}};
         ASSERT_EQ(tiff_save_image(file.c_str(), src.get(), &save), ER_SUCCESS);
@@ -100,17 +102,17 @@ TEST_P(TiffFromPeer, LoadsWhatImageMagickDecodes) {
     EXPECT_LE(MaxChannelDiff(Pixels(img.get()), peer.pixels, c.alpha), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, TiffFromPeer,
-    ::testing::Values(PeerCase{"rgb", "-compress none $F", 24, false}, PeerCase{"lzw", "-compress lzw $F", 24, false},
-                      PeerCase{"zip", "-compress zip $F", 24, false},
-                      PeerCase{"rgba", "-compress none $F", 32, true},
-                      PeerCase{"rgb16", "-depth 16 $F", 24, false},
-                      PeerCase{"tiled", "-define tiff:tile-geometry=8x8 $F", 24, false},
-                      PeerCase{"palette", "-colors 50 -type palette $F", 8, false},
-                      PeerCase{"grey", "-colorspace gray -type grayscale $F", 8, false},
-                      PeerCase{"group4", "-monochrome -compress group4 $F", 1, false},
-                      PeerCase{"planar", "-interlace plane $F", 24, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, TiffFromPeer,
+                         ::testing::Values(PeerCase{"rgb", "-compress none $F", 24, false},
+                                           PeerCase{"lzw", "-compress lzw $F", 24, false},
+                                           PeerCase{"zip", "-compress zip $F", 24, false},
+                                           PeerCase{"rgba", "-compress none $F", 32, true},
+                                           PeerCase{"rgb16", "-depth 16 $F", 24, false},
+                                           PeerCase{"tiled", "-define tiff:tile-geometry=8x8 $F", 24, false},
+                                           PeerCase{"palette", "-colors 50 -type palette $F", 8, false},
+                                           PeerCase{"grey", "-colorspace gray -type grayscale $F", 8, false},
+                                           PeerCase{"group4", "-monochrome -compress group4 $F", 1, false},
+                                           PeerCase{"planar", "-interlace plane $F", 24, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
