@@ -163,6 +163,10 @@ struct RoundTrip {
     int option = 0;       // PnmStoredType / TiffCompress / JpegQuality when non-zero
 };
 
+void PrintTo(const RoundTrip& rt, std::ostream* os) {
+    *os << rt.ext << " " << rt.bits << " bits, option " << rt.option;
+}
+
 std::string Name(const ::testing::TestParamInfo<RoundTrip>& info) {
     std::string s = std::string(info.param.ext) + "_" + std::to_string(info.param.bits);
     if (info.param.option) s += "_opt" + std::to_string(info.param.option);
