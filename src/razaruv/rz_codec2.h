@@ -16,23 +16,32 @@ namespace razaruv::c2 {
 
 // Pixels narrower than a byte keep the leftmost pixel in the lowest bits of the byte.
 inline void SetBit(std::uint8_t* row, std::uint32_t x, bool on) {
-    if (on) row[x >> 3] |= std::uint8_t(1u << (x & 7));
-    else row[x >> 3] &= std::uint8_t(~(1u << (x & 7)));
+    if (on)
+        row[x >> 3] |= std::uint8_t(1u << (x & 7));
+    else
+        row[x >> 3] &= std::uint8_t(~(1u << (x & 7)));
 }
-inline bool GetBit(const std::uint8_t* row, std::uint32_t x) { return (row[x >> 3] >> (x & 7)) & 1; }
+inline bool GetBit(const std::uint8_t* row, std::uint32_t x) {
+    return (row[x >> 3] >> (x & 7)) & 1;
+}
 inline void SetNibble(std::uint8_t* row, std::uint32_t x, std::uint8_t v) {
     std::uint8_t& b = row[x >> 1];
-    if (x & 1) b = std::uint8_t((b & 0x0F) | ((v & 0x0F) << 4));
-    else b = std::uint8_t((b & 0xF0) | (v & 0x0F));
+    if (x & 1)
+        b = std::uint8_t((b & 0x0F) | ((v & 0x0F) << 4));
+    else
+        b = std::uint8_t((b & 0xF0) | (v & 0x0F));
 }
 inline std::uint8_t GetNibble(const std::uint8_t* row, std::uint32_t x) {
     return (row[x >> 1] >> ((x & 1) * 4)) & 0x0F;
 }
 // Index `v` of a 1-, 4- or 8-bit row.
 inline void SetIndex(std::uint8_t* row, std::uint32_t bits, std::uint32_t x, std::uint8_t v) {
-    if (bits == 1) SetBit(row, x, v & 1);
-    else if (bits == 4) SetNibble(row, x, v);
-    else row[x] = v;
+    if (bits == 1)
+        SetBit(row, x, v & 1);
+    else if (bits == 4)
+        SetNibble(row, x, v);
+    else
+        row[x] = v;
 }
 inline std::uint8_t GetIndex(const std::uint8_t* row, std::uint32_t bits, std::uint32_t x) {
     if (bits == 1) return GetBit(row, x);
@@ -128,17 +137,26 @@ inline bool SavableRecord(const INFOSTR* info) {
     if (!info || !info->pp_line_addr || !info->p_bit_data) return false;
     if (!DimensionsAcceptable(info->width, info->height)) return false;
     switch (info->bitcount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: return true;
-    default: return false;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        return true;
+    default:
+        return false;
     }
 }
 
 // Is the colour nearer black than white (used where a format stores ink as 1).
-inline bool IsDark(const Rgba& c) { return (c.r * 299 + c.g * 587 + c.b * 114) < 127500; }
+inline bool IsDark(const Rgba& c) {
+    return (c.r * 299 + c.g * 587 + c.b * 114) < 127500;
+}
 
 // Growing output buffer for savers.
 class Sink {
-public:
+  public:
     std::vector<std::uint8_t> bytes;
     void u8(std::uint32_t v) { bytes.push_back(std::uint8_t(v)); }
     void u16le(std::uint32_t v) { u8(v), u8(v >> 8); }
@@ -171,7 +189,8 @@ inline bool UnpackBits(vellorin::ByteReader& in, std::span<std::uint8_t> out, st
             auto v = in.bytes(unit);
             if (v.size() != unit || count * unit > out.size() - pos) return false;
             for (std::size_t i = 0; i < count; ++i)
-                for (std::uint32_t k = 0; k < unit; ++k) out[pos++] = v[k];
+                for (std::uint32_t k = 0; k < unit; ++k)
+                    out[pos++] = v[k];
         }
     }
     return true;

@@ -16,7 +16,9 @@ constexpr std::size_t kOrientation = 0xE02;
 // Two rows of luma, then one row of each chroma channel at half width.
 constexpr std::size_t kPairBytes = kWidth * 2 + kWidth;
 
-std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(std::clamp(v + 0.5, 0.0, 255.0)); }
+std::uint8_t Clamp(double v) {
+    return static_cast<std::uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
+}
 
 int LoadPcd(std::span<const std::uint8_t> data, LPINFOSTR info) {
     ByteReader in(data);
@@ -33,7 +35,8 @@ int LoadPcd(std::span<const std::uint8_t> data, LPINFOSTR info) {
     int rc = StartImage(info, turned ? kHeight : kWidth, turned ? kWidth : kHeight, 24);
     if (rc != ER_SUCCESS) return rc;
     for (std::uint32_t pair = 0; pair < kHeight / 2; ++pair) {
-        auto y0 = base.bytes(kWidth), y1 = base.bytes(kWidth), c1 = base.bytes(kWidth / 2), c2 = base.bytes(kWidth / 2);
+        auto y0 = base.bytes(kWidth), y1 = base.bytes(kWidth), c1 = base.bytes(kWidth / 2),
+             c2 = base.bytes(kWidth / 2);
         if (!base.ok()) return ER_BADIMAGE;
         for (std::uint32_t k = 0; k < 2; ++k) {
             const std::uint32_t y = pair * 2 + k;
@@ -42,11 +45,15 @@ int LoadPcd(std::span<const std::uint8_t> data, LPINFOSTR info) {
                 const double l = 1.3584 * luma[x];
                 const double cb = 2.2179 * (double(c1[x / 2]) - 156.0);
                 const double cr = 1.8215 * (double(c2[x / 2]) - 137.0);
-                const std::uint8_t r = Clamp(l + cr), g = Clamp(l - 0.194 * cb - 0.509 * cr), b = Clamp(l + cb);
+                const std::uint8_t r = Clamp(l + cr), g = Clamp(l - 0.194 * cb - 0.509 * cr),
+                                   b = Clamp(l + cb);
                 std::uint32_t ox = x, oy = y;
-                if (orientation == 1) ox = y, oy = kWidth - 1 - x;        // a quarter turn anticlockwise
-                else if (orientation == 3) ox = kHeight - 1 - y, oy = x;  // a quarter turn clockwise
-                else if (orientation == 2) ox = kWidth - 1 - x, oy = kHeight - 1 - y;
+                if (orientation == 1)
+                    ox = y, oy = kWidth - 1 - x; // a quarter turn anticlockwise
+                else if (orientation == 3)
+                    ox = kHeight - 1 - y, oy = x; // a quarter turn clockwise
+                else if (orientation == 2)
+                    ox = kWidth - 1 - x, oy = kHeight - 1 - y;
                 PutRGB(Row(info, oy), 24, ox, r, g, b);
             }
         }

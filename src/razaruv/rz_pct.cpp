@@ -52,7 +52,8 @@ bool UnpackRow(std::span<const std::uint8_t> coded, std::vector<std::uint8_t>& o
             auto v = in.bytes(unit);
             if (!in.ok()) return false;
             for (std::size_t i = 0; i < count; ++i)
-                for (std::uint32_t k = 0; k < unit; ++k) out[pos++] = v[k];
+                for (std::uint32_t k = 0; k < unit; ++k)
+                    out[pos++] = v[k];
         }
     }
     return true;
@@ -62,7 +63,7 @@ bool UnpackRow(std::span<const std::uint8_t> coded, std::vector<std::uint8_t>& o
 // the Rgn forms, `packed` for the PackBits and DirectBits ops; `withRects` is false inside a
 // pixel pattern.
 bool ReadPixMap(ByteReader& in, bool direct, bool packed, bool region, bool withRects, bool v2, PixMap& pm) {
-    if (direct) in.skip(4);  // base address
+    if (direct) in.skip(4); // base address
     const std::uint16_t rowBytesRaw = in.u16be();
     const bool isPixMap = direct || (v2 && (rowBytesRaw & 0x8000));
     const std::uint32_t rowBytes = rowBytesRaw & 0x3FFF;
@@ -71,12 +72,12 @@ bool ReadPixMap(ByteReader& in, bool direct, bool packed, bool region, bool with
     std::vector<Rgba> palette(256, Rgba{0, 0, 0, 255});
     palette[0] = Rgba{255, 255, 255, 255};
     if (isPixMap) {
-        in.skip(2);  // version
+        in.skip(2); // version
         packType = in.u16be();
-        in.skip(4 + 8 + 2);  // pack size, resolutions, pixel type
+        in.skip(4 + 8 + 2); // pack size, resolutions, pixel type
         pixelSize = in.u16be();
         cmpCount = in.u16be();
-        in.skip(2 + 12);  // component size, plane bytes, table, reserved
+        in.skip(2 + 12); // component size, plane bytes, table, reserved
         if (!direct) {
             in.skip(4);
             const std::uint16_t flags = in.u16be(), size = in.u16be();
@@ -84,7 +85,8 @@ bool ReadPixMap(ByteReader& in, bool direct, bool packed, bool region, bool with
             for (std::uint32_t i = 0; size != 0xFFFF && i <= size; ++i) {
                 std::uint16_t value = in.u16be();
                 Rgba c;
-                c.r = std::uint8_t(in.u16be() >> 8), c.g = std::uint8_t(in.u16be() >> 8), c.b = std::uint8_t(in.u16be() >> 8);
+                c.r = std::uint8_t(in.u16be() >> 8), c.g = std::uint8_t(in.u16be() >> 8),
+                c.b = std::uint8_t(in.u16be() >> 8);
                 // Device colour tables number their entries in order.
                 palette[(flags & 0x8000) ? i : (value & 0xFF)] = c;
             }
@@ -93,7 +95,7 @@ bool ReadPixMap(ByteReader& in, bool direct, bool packed, bool region, bool with
     if (withRects) {
         pm.src = ReadRectBE(in);
         pm.dst = ReadRectBE(in);
-        in.skip(2);  // transfer mode
+        in.skip(2); // transfer mode
     } else {
         pm.src = pm.dst = pm.bounds;
     }
@@ -111,7 +113,7 @@ bool ReadPixMap(ByteReader& in, bool direct, bool packed, bool region, bool with
         return false;
     }
     // Each row needs at least one byte of the file, and PackBits gives at most 128 per 2.
-    const std::uint64_t rowOut = pixelSize == 32 && packType == 4 ? std::uint64_t(w) * cmpCount
+    const std::uint64_t rowOut = pixelSize == 32 && packType == 4   ? std::uint64_t(w) * cmpCount
                                  : pixelSize == 32 && packType == 2 ? std::uint64_t(w) * 3
                                                                     : rowBytes;
     if (std::uint64_t(h) > in.remaining() || rowOut * h > (in.remaining() + 2) * 64) return false;
@@ -132,7 +134,8 @@ bool ReadPixMap(ByteReader& in, bool direct, bool packed, bool region, bool with
         for (std::uint32_t x = 0; x < pm.width; ++x) {
             if (indexed) {
                 const std::uint32_t bit = x * pixelSize;
-                const std::uint32_t v = (row[bit >> 3] >> (8 - pixelSize - (bit & 7))) & ((1u << pixelSize) - 1);
+                const std::uint32_t v =
+                    (row[bit >> 3] >> (8 - pixelSize - (bit & 7))) & ((1u << pixelSize) - 1);
                 out[x] = palette[v];
             } else if (pixelSize == 16) {
                 const std::uint16_t v = std::uint16_t(row[2 * x] << 8 | row[2 * x + 1]);
@@ -162,23 +165,79 @@ bool SkipOpcode(ByteReader& in, std::uint32_t op, bool v2) {
     };
     if (op <= 0xFF) {
         switch (op) {
-        case 0x00: case 0x1C: case 0x1E: return true;
-        case 0x01: case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
-        case 0x80: case 0x81: case 0x82: case 0x83: case 0x84: case 0x85: case 0x86: case 0x87: {
+        case 0x00:
+        case 0x1C:
+        case 0x1E:
+            return true;
+        case 0x01:
+        case 0x70:
+        case 0x71:
+        case 0x72:
+        case 0x73:
+        case 0x74:
+        case 0x75:
+        case 0x76:
+        case 0x77:
+        case 0x80:
+        case 0x81:
+        case 0x82:
+        case 0x83:
+        case 0x84:
+        case 0x85:
+        case 0x86:
+        case 0x87: {
             const std::uint16_t size = in.u16be();
             if (size < 2) return false;
             return in.skip(size - 2);
         }
-        case 0x02: case 0x09: case 0x0A: case 0x10: case 0x20: return in.skip(8);
-        case 0x03: case 0x05: case 0x08: case 0x0D: case 0x15: case 0x16: case 0x23: case 0xA0: return in.skip(2);
-        case 0x04: case 0x11: return in.skip(1);
-        case 0x06: case 0x07: case 0x0B: case 0x0C: case 0x0E: case 0x0F: case 0x21: return in.skip(4);
-        case 0x1A: case 0x1B: case 0x1D: case 0x1F: case 0x22: return in.skip(6);
-        case 0x28: skipText(4); return in.ok();
-        case 0x29: case 0x2A: skipText(1); return in.ok();
-        case 0x2B: skipText(2); return in.ok();
-        case 0xA1: in.skip(2); return in.skip(in.u16be());
-        case 0x12: case 0x13: case 0x14: {
+        case 0x02:
+        case 0x09:
+        case 0x0A:
+        case 0x10:
+        case 0x20:
+            return in.skip(8);
+        case 0x03:
+        case 0x05:
+        case 0x08:
+        case 0x0D:
+        case 0x15:
+        case 0x16:
+        case 0x23:
+        case 0xA0:
+            return in.skip(2);
+        case 0x04:
+        case 0x11:
+            return in.skip(1);
+        case 0x06:
+        case 0x07:
+        case 0x0B:
+        case 0x0C:
+        case 0x0E:
+        case 0x0F:
+        case 0x21:
+            return in.skip(4);
+        case 0x1A:
+        case 0x1B:
+        case 0x1D:
+        case 0x1F:
+        case 0x22:
+            return in.skip(6);
+        case 0x28:
+            skipText(4);
+            return in.ok();
+        case 0x29:
+        case 0x2A:
+            skipText(1);
+            return in.ok();
+        case 0x2B:
+            skipText(2);
+            return in.ok();
+        case 0xA1:
+            in.skip(2);
+            return in.skip(in.u16be());
+        case 0x12:
+        case 0x13:
+        case 0x14: {
             // A pixel pattern: type 1 carries a whole pixel map, type 2 an RGB dither colour.
             const std::uint16_t type = in.u16be();
             in.skip(8);
@@ -187,7 +246,8 @@ bool SkipOpcode(ByteReader& in, std::uint32_t op, bool v2) {
             PixMap pm;
             return ReadPixMap(in, false, true, false, false, true, pm);
         }
-        default: break;
+        default:
+            break;
         }
         if (op >= 0x30 && op <= 0x37) return in.skip(8);
         if (op >= 0x40 && op <= 0x47) return in.skip(8);
@@ -245,7 +305,8 @@ int LoadPct(std::span<const std::uint8_t> data, LPINFOSTR info) {
         if (std::uint64_t(w) * std::uint64_t(h) > (std::uint64_t(data.size()) + 1) * 2048) return ER_BADIMAGE;
         int rc = StartImage(info, std::uint32_t(w), std::uint32_t(h), 24);
         if (rc != ER_SUCCESS) return rc;
-        for (std::uint32_t y = 0; y < info->height; ++y) std::fill_n(Row(info, y), std::size_t(info->width) * 3, 0xFF);
+        for (std::uint32_t y = 0; y < info->height; ++y)
+            std::fill_n(Row(info, y), std::size_t(info->width) * 3, 0xFF);
         started = true;
         return ER_SUCCESS;
     };
@@ -254,7 +315,7 @@ int LoadPct(std::span<const std::uint8_t> data, LPINFOSTR info) {
     for (;;) {
         if (v2 && ((in.pos() - base) & 1)) in.skip(1);
         const std::uint32_t op = v2 ? in.u16be() : in.u8();
-        if (!in.ok()) return ER_BADIMAGE;  // the end opcode is missing
+        if (!in.ok()) return ER_BADIMAGE; // the end opcode is missing
         if (op == 0xFF) break;
         if ((op >= 0x90 && op <= 0x91) || (op >= 0x98 && op <= 0x9B)) {
             PixMap pm;

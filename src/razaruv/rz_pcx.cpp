@@ -11,13 +11,13 @@ namespace razaruv::c2 {
 namespace {
 
 constexpr std::size_t kHeader = 128;
-constexpr std::size_t kPaletteTail = 769;  // marker 0x0C and 256 RGB triples
+constexpr std::size_t kPaletteTail = 769; // marker 0x0C and 256 RGB triples
 
 // The 16-colour palette PCX files of version 3 imply.
-const std::uint8_t kEga[16][3] = {{0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                                  {170, 0, 0},     {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                                  {85, 85, 85},    {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                                  {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+const std::uint8_t kEga[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                  {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                  {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                  {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
 int LoadPcx(std::span<const std::uint8_t> data, LPINFOSTR info) {
     ByteReader h(data);
@@ -25,7 +25,7 @@ int LoadPcx(std::span<const std::uint8_t> data, LPINFOSTR info) {
     const std::uint8_t manufacturer = h.u8(), version = h.u8(), encoding = h.u8(), bpp = h.u8();
     if (manufacturer != 0x0A || encoding > 1) return ER_NONIMAGE;
     const std::uint16_t xmin = h.u16le(), ymin = h.u16le(), xmax = h.u16le(), ymax = h.u16le();
-    h.skip(4);  // resolution
+    h.skip(4); // resolution
     auto headerPalette = h.bytes(48);
     h.skip(1);
     const std::uint8_t planes = h.u8();
@@ -36,9 +36,12 @@ int LoadPcx(std::span<const std::uint8_t> data, LPINFOSTR info) {
 
     // Index bits per pixel, or 0 for the true-colour forms.
     std::uint32_t indexBits = 0;
-    if (bpp == 1 && planes >= 1 && planes <= 4) indexBits = planes;
-    else if ((bpp == 2 || bpp == 4 || bpp == 8) && planes == 1) indexBits = bpp;
-    else if (!(bpp == 8 && (planes == 3 || planes == 4))) return ER_BADIMAGE;
+    if (bpp == 1 && planes >= 1 && planes <= 4)
+        indexBits = planes;
+    else if ((bpp == 2 || bpp == 4 || bpp == 8) && planes == 1)
+        indexBits = bpp;
+    else if (!(bpp == 8 && (planes == 3 || planes == 4)))
+        return ER_BADIMAGE;
     if (std::uint64_t(bytesPerLine) * 8 < std::uint64_t(width) * bpp) return ER_BADIMAGE;
     if (!DimensionsAcceptable(width, height)) return ER_BADIMAGE;
 
@@ -50,10 +53,10 @@ int LoadPcx(std::span<const std::uint8_t> data, LPINFOSTR info) {
             tailPalette = true;
             dataEnd = data.size() - kPaletteTail;
         } else if (paletteInfo != 2) {
-            return ER_BADIMAGE;  // a colour image whose palette is missing
+            return ER_BADIMAGE; // a colour image whose palette is missing
         }
     }
-    const std::uint32_t outBits = indexBits == 0 ? (planes == 4 ? 32 : 24)
+    const std::uint32_t outBits = indexBits == 0   ? (planes == 4 ? 32 : 24)
                                   : indexBits == 1 ? 1
                                   : indexBits <= 4 ? 4
                                                    : 8;
@@ -92,7 +95,7 @@ int LoadPcx(std::span<const std::uint8_t> data, LPINFOSTR info) {
 
     ByteReader in(data.subspan(kHeader, dataEnd - kHeader));
     std::vector<std::uint8_t> line(lineBytes);
-    std::uint32_t pending = 0;  // a run may carry over into the next line
+    std::uint32_t pending = 0; // a run may carry over into the next line
     std::uint8_t runValue = 0;
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::size_t i = 0; i < lineBytes; ++i) {
@@ -110,7 +113,7 @@ int LoadPcx(std::span<const std::uint8_t> data, LPINFOSTR info) {
                     }
                 }
                 if (pending == 0) {
-                    --i;  // a run of zero length codes nothing
+                    --i; // a run of zero length codes nothing
                     if (!in.ok()) return ER_BADIMAGE;
                     continue;
                 }
@@ -145,7 +148,8 @@ void EncodeLine(Sink& out, const std::uint8_t* p, std::size_t n) {
     std::size_t i = 0;
     while (i < n) {
         std::size_t run = 1;
-        while (i + run < n && run < 63 && p[i + run] == p[i]) ++run;
+        while (i + run < n && run < 63 && p[i + run] == p[i])
+            ++run;
         if (run > 1 || (p[i] & 0xC0) == 0xC0) out.u8(0xC0 | run);
         out.u8(p[i]);
         i += run;
@@ -161,7 +165,7 @@ int SavePcx(const char* filename, LPINFOSTR info) {
     const std::uint8_t bpp = bits == 1 || bits == 4 ? 1 : 8;
     const std::uint8_t planes = bits == 4 ? 4 : bits == 24 ? 3 : 1;
     std::uint32_t bytesPerLine = (w * bpp + 7) / 8;
-    bytesPerLine += bytesPerLine & 1;  // lines are even
+    bytesPerLine += bytesPerLine & 1; // lines are even
 
     Sink out;
     out.u8(0x0A), out.u8(5), out.u8(1), out.u8(bpp);
@@ -190,7 +194,8 @@ int SavePcx(const char* filename, LPINFOSTR info) {
                     if ((v >> p) & 1) line[p * bytesPerLine + (x >> 3)] |= std::uint8_t(0x80 >> (x & 7));
             }
         }
-        for (std::uint32_t p = 0; p < planes; ++p) EncodeLine(out, line.data() + p * bytesPerLine, bytesPerLine);
+        for (std::uint32_t p = 0; p < planes; ++p)
+            EncodeLine(out, line.data() + p * bytesPerLine, bytesPerLine);
     }
     if (bits == 8) {
         out.u8(0x0C);

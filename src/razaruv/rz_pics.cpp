@@ -35,11 +35,13 @@ bool DecodePacket(ByteReader& in, const Packet& p, std::uint8_t* line, std::uint
     const std::vector<std::uint32_t> slots = Slots(p.channels);
     const std::uint32_t n = std::uint32_t(slots.size());
     auto readPixel = [&](std::uint8_t* v) {
-        for (std::uint32_t k = 0; k < n; ++k) v[k] = in.u8();
+        for (std::uint32_t k = 0; k < n; ++k)
+            v[k] = in.u8();
         return in.ok();
     };
     auto store = [&](std::uint32_t x, const std::uint8_t* v) {
-        for (std::uint32_t k = 0; k < n; ++k) line[std::size_t(x) * 4 + slots[k]] = v[k];
+        for (std::uint32_t k = 0; k < n; ++k)
+            line[std::size_t(x) * 4 + slots[k]] = v[k];
     };
     std::uint8_t v[4];
     std::uint32_t x = 0;
@@ -53,7 +55,8 @@ bool DecodePacket(ByteReader& in, const Packet& p, std::uint8_t* line, std::uint
         if (!in.ok()) return false;
         if (p.type == kPureRun) {
             if (count == 0 || count > width - x || !readPixel(v)) return false;
-            for (std::uint32_t i = 0; i < count; ++i) store(x++, v);
+            for (std::uint32_t i = 0; i < count; ++i)
+                store(x++, v);
             continue;
         }
         if (count < 128) {
@@ -67,7 +70,8 @@ bool DecodePacket(ByteReader& in, const Packet& p, std::uint8_t* line, std::uint
         }
         count = count == 128 ? in.u16be() : count - 127;
         if (!in.ok() || count == 0 || count > width - x || !readPixel(v)) return false;
-        for (std::uint32_t i = 0; i < count; ++i) store(x++, v);
+        for (std::uint32_t i = 0; i < count; ++i)
+            store(x++, v);
     }
     return true;
 }
@@ -76,7 +80,7 @@ int LoadPic(std::span<const std::uint8_t> data, LPINFOSTR info) {
     ByteReader in(data);
     if (in.u32be() != kMagic) return data.size() < 4 ? ER_BADIMAGE : ER_NONIMAGE;
     in.seek(88);
-    if (in.u32be() != 0x50494354) return ER_BADIMAGE;  // "PICT"
+    if (in.u32be() != 0x50494354) return ER_BADIMAGE; // "PICT"
     const std::uint16_t width = in.u16be(), height = in.u16be();
     in.seek(kHeader);
     std::vector<Packet> packets;
@@ -119,20 +123,22 @@ int SavePic(const char* filename, LPINFOSTR info) {
     if (w > 0xFFFF || h > 0xFFFF) return ER_BADIMAGE;
     Sink out;
     out.u32be(kMagic);
-    out.u32be(0x406DC28F);  // version 3.71 as a float
-    out.zeros(80);          // comment
+    out.u32be(0x406DC28F); // version 3.71 as a float
+    out.zeros(80);         // comment
     out.u32be(0x50494354);
     out.u16be(w), out.u16be(h);
-    out.u32be(0x3F800000);  // pixel ratio 1.0
-    out.u16be(3), out.u16be(0);  // full frame
+    out.u32be(0x3F800000);      // pixel ratio 1.0
+    out.u16be(3), out.u16be(0); // full frame
     out.u8(0), out.u8(8), out.u8(kMixedRun), out.u8(kRed | kGreen | kBlue);
     std::vector<Rgba> line(w);
     for (std::uint32_t y = 0; y < h; ++y) {
-        for (std::uint32_t x = 0; x < w; ++x) line[x] = PixelColour(info, x, y);
+        for (std::uint32_t x = 0; x < w; ++x)
+            line[x] = PixelColour(info, x, y);
         std::uint32_t x = 0;
         while (x < w) {
             std::uint32_t run = 1;
-            while (x + run < w && run < 65535 && line[x + run] == line[x]) ++run;
+            while (x + run < w && run < 65535 && line[x + run] == line[x])
+                ++run;
             if (run >= 2) {
                 if (run <= 128) {
                     out.u8(run + 127);
@@ -144,9 +150,11 @@ int SavePic(const char* filename, LPINFOSTR info) {
                 continue;
             }
             std::uint32_t lit = 1;
-            while (x + lit < w && lit < 128 && !(x + lit + 1 < w && line[x + lit] == line[x + lit + 1])) ++lit;
+            while (x + lit < w && lit < 128 && !(x + lit + 1 < w && line[x + lit] == line[x + lit + 1]))
+                ++lit;
             out.u8(lit - 1);
-            for (std::uint32_t i = 0; i < lit; ++i) out.u8(line[x + i].r), out.u8(line[x + i].g), out.u8(line[x + i].b);
+            for (std::uint32_t i = 0; i < lit; ++i)
+                out.u8(line[x + i].r), out.u8(line[x + i].g), out.u8(line[x + i].b);
             x += lit;
         }
     }
@@ -169,6 +177,8 @@ int pics_load_image(const char* filename, LPINFOSTR info) {
     return rc;
 }
 
-int pics_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) { return razaruv::c2::SavePic(filename, info); }
+int pics_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
+    return razaruv::c2::SavePic(filename, info);
+}
 
 } // extern "C"

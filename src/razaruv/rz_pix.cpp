@@ -12,7 +12,7 @@ constexpr std::size_t kHeader = 10;
 int LoadPix(std::span<const std::uint8_t> data, LPINFOSTR info) {
     ByteReader in(data);
     const std::uint16_t width = in.u16be(), height = in.u16be();
-    in.skip(4);  // offsets
+    in.skip(4); // offsets
     const std::uint16_t depth = in.u16be();
     if (!in.ok()) return ER_BADIMAGE;
     if (depth != 24 && depth != 8) return ER_NONIMAGE;
@@ -30,10 +30,12 @@ int LoadPix(std::span<const std::uint8_t> data, LPINFOSTR info) {
         while (x < width) {
             const std::uint8_t count = in.u8();
             auto v = in.bytes(packet - 1);
-            if (!in.ok() || count == 0 || count > width - x) return ER_BADIMAGE;  // runs stay in their row
+            if (!in.ok() || count == 0 || count > width - x) return ER_BADIMAGE; // runs stay in their row
             for (std::uint32_t i = 0; i < count; ++i, ++x) {
-                if (depth == 8) row[x] = v[0];
-                else PutRGB(row, 24, x, v[2], v[1], v[0]);
+                if (depth == 8)
+                    row[x] = v[0];
+                else
+                    PutRGB(row, 24, x, v[2], v[1], v[0]);
             }
         }
     }
@@ -51,7 +53,8 @@ int SavePix(const char* filename, LPINFOSTR info) {
         while (x < w) {
             const Rgba c = PixelColour(info, x, y);
             std::uint32_t run = 1;
-            while (x + run < w && run < 255 && PixelColour(info, x + run, y) == c) ++run;
+            while (x + run < w && run < 255 && PixelColour(info, x + run, y) == c)
+                ++run;
             out.u8(run), out.u8(c.b), out.u8(c.g), out.u8(c.r);
             x += run;
         }
@@ -75,6 +78,8 @@ int pix_load_image(const char* filename, LPINFOSTR info) {
     return rc;
 }
 
-int pix_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) { return razaruv::c2::SavePix(filename, info); }
+int pix_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
+    return razaruv::c2::SavePix(filename, info);
+}
 
 } // extern "C"

@@ -11,14 +11,15 @@ namespace razaruv::c2 {
 namespace {
 
 class PnmText {
-public:
+  public:
     explicit PnmText(std::span<const std::uint8_t> d) : d_(d) {}
     std::size_t pos = 0;
 
     void skipSpace() {
         while (pos < d_.size()) {
             if (d_[pos] == '#') {
-                while (pos < d_.size() && d_[pos] != '\n' && d_[pos] != '\r') ++pos;
+                while (pos < d_.size() && d_[pos] != '\n' && d_[pos] != '\r')
+                    ++pos;
             } else if (std::isspace(d_[pos])) {
                 ++pos;
             } else {
@@ -46,7 +47,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::span<const std::uint8_t> d_;
 };
 
@@ -77,7 +78,7 @@ int LoadPnm(std::span<const std::uint8_t> data, LPINFOSTR info) {
                                     : std::uint64_t(width) * height * channels * sample;
         if (need > data.size() - t.pos) return ER_BADIMAGE;
     } else if (std::uint64_t(width) * height * channels > data.size()) {
-        return ER_BADIMAGE;  // every text sample takes at least one byte
+        return ER_BADIMAGE; // every text sample takes at least one byte
     }
 
     const std::uint32_t bits = bitmap ? 1 : channels == 3 ? 24 : 8;
@@ -99,7 +100,8 @@ int LoadPnm(std::span<const std::uint8_t> data, LPINFOSTR info) {
         if (kind == 4) {
             auto src = in.bytes((width + 7) / 8);
             if (!in.ok()) return ER_BADIMAGE;
-            for (std::uint32_t x = 0; x < width; ++x) SetBit(row, x, (src[x >> 3] >> (7 - (x & 7))) & 1);
+            for (std::uint32_t x = 0; x < width; ++x)
+                SetBit(row, x, (src[x >> 3] >> (7 - (x & 7))) & 1);
             continue;
         }
         for (std::uint32_t x = 0; x < width; ++x) {
@@ -112,13 +114,17 @@ int LoadPnm(std::span<const std::uint8_t> data, LPINFOSTR info) {
             std::uint8_t v[3];
             for (std::uint32_t c = 0; c < channels; ++c) {
                 std::uint32_t s;
-                if (binary) s = maxval > 255 ? in.u16be() : in.u8();
-                else if (!t.number(s)) return ER_BADIMAGE;
+                if (binary)
+                    s = maxval > 255 ? in.u16be() : in.u8();
+                else if (!t.number(s))
+                    return ER_BADIMAGE;
                 v[c] = Scale(s, maxval);
             }
             if (binary && !in.ok()) return ER_BADIMAGE;
-            if (channels == 3) PutRGB(row, 24, x, v[0], v[1], v[2]);
-            else row[x] = v[0];
+            if (channels == 3)
+                PutRGB(row, 24, x, v[0], v[1], v[2]);
+            else
+                row[x] = v[0];
         }
     }
     return ER_SUCCESS;
@@ -133,7 +139,7 @@ bool GreyPalette(const INFOSTR* info) {
 
 // Text rasters keep lines under 70 characters.
 class TextOut {
-public:
+  public:
     explicit TextOut(Sink& s) : s_(s) {}
     void add(const std::string& token, bool separate = true) {
         if (col_ + token.size() + 1 > 69) {
@@ -151,7 +157,7 @@ public:
         col_ = 0;
     }
 
-private:
+  private:
     Sink& s_;
     std::size_t col_ = 0;
 };
@@ -160,10 +166,13 @@ int SavePnm(const char* filename, LPINFOSTR info, LPSAVESTR save) {
     if (!SavableRecord(info)) return ER_BADIMAGE;
     const bool binary = save && save->para_value[0] == 1;
     const std::uint32_t w = info->width, h = info->height;
-    int kind;  // 1 bitmap, 2 grey, 3 colour
-    if (info->bitcount == 1) kind = 1;
-    else if (info->bitcount <= 8 && GreyPalette(info)) kind = 2;
-    else kind = 3;
+    int kind; // 1 bitmap, 2 grey, 3 colour
+    if (info->bitcount == 1)
+        kind = 1;
+    else if (info->bitcount <= 8 && GreyPalette(info))
+        kind = 2;
+    else
+        kind = 3;
 
     Sink out;
     out.text("P" + std::to_string(kind + (binary ? 3 : 0)) + "\n" + std::to_string(w) + " " +
@@ -182,8 +191,10 @@ int SavePnm(const char* filename, LPINFOSTR info, LPSAVESTR save) {
             if (kind == 1) {
                 text.add(IsDark(c) ? "1" : "0", false);
             } else if (kind == 2) {
-                if (binary) out.u8(c.r);
-                else text.add(std::to_string(c.r));
+                if (binary)
+                    out.u8(c.r);
+                else
+                    text.add(std::to_string(c.r));
             } else if (binary) {
                 out.u8(c.r), out.u8(c.g), out.u8(c.b);
             } else {

@@ -11,23 +11,35 @@ enum : std::uint16_t { kBitmap = 0, kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4
 
 int LoadPsd(std::span<const std::uint8_t> data, LPINFOSTR info) {
     ByteReader in(data);
-    if (in.u32be() != 0x38425053) return data.size() < 4 ? ER_BADIMAGE : ER_NONIMAGE;  // "8BPS"
+    if (in.u32be() != 0x38425053) return data.size() < 4 ? ER_BADIMAGE : ER_NONIMAGE; // "8BPS"
     const std::uint16_t version = in.u16be();
     in.skip(6);
     const std::uint16_t channels = in.u16be();
     const std::uint32_t height = in.u32be(), width = in.u32be();
     const std::uint16_t depth = in.u16be(), mode = in.u16be();
     if (!in.ok()) return ER_BADIMAGE;
-    if (version != 1) return ER_NSIMGFOR;  // large documents (version 2) use 64-bit lengths
+    if (version != 1) return ER_NSIMGFOR; // large documents (version 2) use 64-bit lengths
     if (channels < 1 || channels > 56) return ER_BADIMAGE;
     if (!DimensionsAcceptable(width, height)) return ER_BADIMAGE;
     std::uint32_t needChannels;
     switch (mode) {
-    case kBitmap: needChannels = 1; if (depth != 1) return ER_BADIMAGE; break;
-    case kGrey: case kDuotone: case kIndexed: needChannels = 1; break;
-    case kRgb: needChannels = 3; break;
-    case kCmyk: needChannels = 4; break;
-    default: return ER_NSIMGFOR;
+    case kBitmap:
+        needChannels = 1;
+        if (depth != 1) return ER_BADIMAGE;
+        break;
+    case kGrey:
+    case kDuotone:
+    case kIndexed:
+        needChannels = 1;
+        break;
+    case kRgb:
+        needChannels = 3;
+        break;
+    case kCmyk:
+        needChannels = 4;
+        break;
+    default:
+        return ER_NSIMGFOR;
     }
     if (mode != kBitmap && depth != 8 && depth != 16) return ER_NSIMGFOR;
     if (mode == kIndexed && depth != 8) return ER_BADIMAGE;
@@ -36,8 +48,8 @@ int LoadPsd(std::span<const std::uint8_t> data, LPINFOSTR info) {
     const std::uint32_t modeLength = in.u32be();
     auto modeData = in.bytes(modeLength);
     if (mode == kIndexed && modeLength < 768) return ER_BADIMAGE;
-    in.skip(in.u32be());  // image resources
-    in.skip(in.u32be());  // layers and masks
+    in.skip(in.u32be()); // image resources
+    in.skip(in.u32be()); // layers and masks
     const std::uint16_t compression = in.u16be();
     if (!in.ok()) return ER_BADIMAGE;
     if (compression > 1) return ER_NSIMGFOR;
@@ -45,11 +57,13 @@ int LoadPsd(std::span<const std::uint8_t> data, LPINFOSTR info) {
     // The channels read: the colour ones, and alpha after RGB when present.
     const bool alpha = mode == kRgb && channels >= 4;
     const std::uint32_t used = needChannels + (alpha ? 1 : 0);
-    const std::uint64_t rowBytes = depth == 1 ? (std::uint64_t(width) + 7) / 8 : std::uint64_t(width) * (depth / 8);
+    const std::uint64_t rowBytes =
+        depth == 1 ? (std::uint64_t(width) + 7) / 8 : std::uint64_t(width) * (depth / 8);
     const std::uint64_t rows = std::uint64_t(height) * channels;
     // Two PackBits bytes give at most 128, so coded data can be at most 64 times smaller.
     const std::uint64_t payload = rowBytes * std::uint64_t(height) * used;
-    if (compression == 0 ? payload > in.remaining() : rows * 2 > in.remaining() || payload > in.remaining() * 64)
+    if (compression == 0 ? payload > in.remaining()
+                         : rows * 2 > in.remaining() || payload > in.remaining() * 64)
         return ER_BADIMAGE;
 
     const std::uint32_t bits = mode == kBitmap ? 1 : needChannels == 1 ? 8 : alpha ? 32 : 24;
@@ -72,7 +86,8 @@ int LoadPsd(std::span<const std::uint8_t> data, LPINFOSTR info) {
     std::vector<std::uint16_t> lengths;
     if (compression == 1) {
         lengths.resize(rows);
-        for (auto& l : lengths) l = in.u16be();
+        for (auto& l : lengths)
+            l = in.u16be();
         if (!in.ok()) return ER_BADIMAGE;
     }
     std::vector<std::uint8_t> plane(std::size_t(width) * used * height);
@@ -89,8 +104,10 @@ int LoadPsd(std::span<const std::uint8_t> data, LPINFOSTR info) {
             }
             std::uint8_t* dst = plane.data() + (std::size_t(c) * height + y) * width;
             for (std::uint32_t x = 0; x < width; ++x) {
-                if (depth == 1) dst[x] = (line[x >> 3] >> (7 - (x & 7))) & 1;
-                else dst[x] = line[std::size_t(x) * (depth / 8)];  // the high byte of 16-bit samples
+                if (depth == 1)
+                    dst[x] = (line[x >> 3] >> (7 - (x & 7))) & 1;
+                else
+                    dst[x] = line[std::size_t(x) * (depth / 8)]; // the high byte of 16-bit samples
             }
         }
     }
@@ -105,10 +122,11 @@ int LoadPsd(std::span<const std::uint8_t> data, LPINFOSTR info) {
             } else if (mode == kCmyk) {
                 // Stored inverted: 255 is no ink.
                 const std::uint32_t k = sample(3, x, y);
-                PutRGB(row, 24, x, std::uint8_t(sample(0, x, y) * k / 255), std::uint8_t(sample(1, x, y) * k / 255),
-                       std::uint8_t(sample(2, x, y) * k / 255));
+                PutRGB(row, 24, x, std::uint8_t(sample(0, x, y) * k / 255),
+                       std::uint8_t(sample(1, x, y) * k / 255), std::uint8_t(sample(2, x, y) * k / 255));
             } else {
-                PutRGB(row, bits, x, sample(0, x, y), sample(1, x, y), sample(2, x, y), alpha ? sample(3, x, y) : 255);
+                PutRGB(row, bits, x, sample(0, x, y), sample(1, x, y), sample(2, x, y),
+                       alpha ? sample(3, x, y) : 255);
             }
         }
     }

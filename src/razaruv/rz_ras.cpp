@@ -39,17 +39,18 @@ int LoadRas(std::span<const std::uint8_t> data, LPINFOSTR info) {
     ByteReader h(data);
     if (h.u32be() != kMagic) return data.size() < 4 ? ER_BADIMAGE : ER_NONIMAGE;
     const std::uint32_t width = h.u32be(), height = h.u32be(), depth = h.u32be();
-    h.skip(4);  // length, unreliable in old files
+    h.skip(4); // length, unreliable in old files
     const std::uint32_t type = h.u32be(), mapType = h.u32be(), mapLength = h.u32be();
     if (!h.ok()) return ER_BADIMAGE;
     if (type > kRgb || (depth != 1 && depth != 8 && depth != 24 && depth != 32)) return ER_BADIMAGE;
-    if (mapType > 1 || (mapType == 1 && (mapLength % 3 != 0 || mapLength > 768)) || (mapType == 0 && mapLength))
+    if (mapType > 1 || (mapType == 1 && (mapLength % 3 != 0 || mapLength > 768)) ||
+        (mapType == 0 && mapLength))
         return ER_BADIMAGE;
     if (!DimensionsAcceptable(width, height)) return ER_BADIMAGE;
     auto map = h.bytes(mapLength);
     if (!h.ok()) return ER_BADIMAGE;
 
-    const std::uint32_t lineBytes = ((width * depth + 15) / 16) * 2;  // rows are 16-bit aligned
+    const std::uint32_t lineBytes = ((width * depth + 15) / 16) * 2; // rows are 16-bit aligned
     const std::uint64_t rasterSize = std::uint64_t(lineBytes) * height;
     // Three coded bytes give at most 256 bytes.
     if (type == kByteEncoded ? rasterSize > (h.remaining() / 3 + 1) * 256 : rasterSize > h.remaining())
@@ -92,8 +93,10 @@ int LoadRas(std::span<const std::uint8_t> data, LPINFOSTR info) {
             } else {
                 // 32-bit pixels lead with a pad byte; the RGB type stores red first.
                 const std::uint8_t* p = src + std::size_t(x) * (depth / 8) + (depth == 32 ? 1 : 0);
-                if (type == kRgb) PutRGB(row, bits, x, p[0], p[1], p[2], 255);
-                else PutRGB(row, bits, x, p[2], p[1], p[0], 255);
+                if (type == kRgb)
+                    PutRGB(row, bits, x, p[0], p[1], p[2], 255);
+                else
+                    PutRGB(row, bits, x, p[2], p[1], p[0], 255);
             }
         }
     }
@@ -133,6 +136,8 @@ int ras_load_image(const char* filename, LPINFOSTR info) {
     return rc;
 }
 
-int ras_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) { return razaruv::c2::SaveRas(filename, info); }
+int ras_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
+    return razaruv::c2::SaveRas(filename, info);
+}
 
 } // extern "C"

@@ -53,7 +53,8 @@ int LoadRla(std::span<const std::uint8_t> data, LPINFOSTR info) {
     const std::uint16_t chanBits = h.u16be();
     if (right < left || top < bottom) return ER_BADIMAGE;
     const std::uint32_t width = std::uint32_t(right - left) + 1, height = std::uint32_t(top - bottom) + 1;
-    if (channels != 1 && channels != 3) return revision == 0xFFFE || channels == 0 ? ER_BADIMAGE : ER_NSIMGFOR;
+    if (channels != 1 && channels != 3)
+        return revision == 0xFFFE || channels == 0 ? ER_BADIMAGE : ER_NSIMGFOR;
     if (mattes > 1 || storage != 0 || (chanBits != 0 && chanBits != 8)) return ER_NSIMGFOR;
     if (!DimensionsAcceptable(width, height)) return ER_BADIMAGE;
     if (std::uint64_t(height) * 4 > data.size() - kHeader) return ER_BADIMAGE;
@@ -80,8 +81,10 @@ int LoadRla(std::span<const std::uint8_t> data, LPINFOSTR info) {
                     row[x] = line[x];
                 } else if (c < channels) {
                     std::uint8_t* p = row + std::size_t(x) * (bits / 8);
-                    if (channels == 1) p[0] = p[1] = p[2] = line[x];
-                    else p[2 - c] = line[x];
+                    if (channels == 1)
+                        p[0] = p[1] = p[2] = line[x];
+                    else
+                        p[2 - c] = line[x];
                 } else {
                     row[std::size_t(x) * 4 + 3] = line[x];
                 }
@@ -96,14 +99,16 @@ void EncodeChannel(Sink& out, const std::vector<std::uint8_t>& v) {
     std::size_t i = 0;
     while (i < v.size()) {
         std::size_t run = 1;
-        while (i + run < v.size() && run < 128 && v[i + run] == v[i]) ++run;
+        while (i + run < v.size() && run < 128 && v[i + run] == v[i])
+            ++run;
         if (run >= 2) {
             out.u8(std::uint8_t(run - 1)), out.u8(v[i]);
             i += run;
             continue;
         }
         std::size_t lit = 1;
-        while (i + lit < v.size() && lit < 128 && !(i + lit + 1 < v.size() && v[i + lit] == v[i + lit + 1])) ++lit;
+        while (i + lit < v.size() && lit < 128 && !(i + lit + 1 < v.size() && v[i + lit] == v[i + lit + 1]))
+            ++lit;
         out.u8(std::uint8_t(-std::int32_t(lit)));
         out.raw(std::span<const std::uint8_t>(v.data() + i, lit));
         i += lit;
@@ -119,14 +124,14 @@ int SaveRla(const char* filename, LPINFOSTR info) {
     const std::uint32_t w = info->width, h = info->height;
     if (w > 0x7FFF || h > 0x7FFF) return ER_BADIMAGE;
     Sink out;
-    for (int k = 0; k < 2; ++k)  // window and active window
+    for (int k = 0; k < 2; ++k) // window and active window
         out.u16be(0), out.u16be(w - 1), out.u16be(0), out.u16be(h - 1);
     out.u16be(1), out.u16be(0), out.u16be(3), out.u16be(0), out.u16be(0), out.u16be(0xFFFE);
     out.zeros(kHeader - out.bytes.size());
     PutText(out, 28, "2.2");
-    PutText(out, 580, "rgb");  // channel names
+    PutText(out, 580, "rgb"); // channel names
     out.bytes[kChanBits + 1] = 8;
-    PutText(out, 700, "rgb");  // colour space
+    PutText(out, 700, "rgb"); // colour space
 
     // Scanline offsets are filled in as the scanlines are written, bottom row first.
     const std::size_t tableAt = out.bytes.size();
@@ -136,7 +141,8 @@ int SaveRla(const char* filename, LPINFOSTR info) {
     for (std::uint32_t fy = 0; fy < h; ++fy) {
         const std::uint32_t y = h - 1 - fy;
         const std::size_t at = out.bytes.size();
-        for (int k = 0; k < 4; ++k) out.bytes[tableAt + fy * 4 + k] = std::uint8_t(at >> (24 - 8 * k));
+        for (int k = 0; k < 4; ++k)
+            out.bytes[tableAt + fy * 4 + k] = std::uint8_t(at >> (24 - 8 * k));
         for (int c = 0; c < 3; ++c) {
             for (std::uint32_t x = 0; x < w; ++x) {
                 Rgba p = PixelColour(info, x, y);
@@ -167,6 +173,8 @@ int rla_load_image(const char* filename, LPINFOSTR info) {
     return rc;
 }
 
-int rla_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) { return razaruv::c2::SaveRla(filename, info); }
+int rla_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
+    return razaruv::c2::SaveRla(filename, info);
+}
 
 } // extern "C"

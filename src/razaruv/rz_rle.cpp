@@ -22,7 +22,8 @@ int LoadRle(std::span<const std::uint8_t> data, LPINFOSTR info) {
     if (in.u16le() != kMagic) return data.size() < 2 ? ER_BADIMAGE : ER_NONIMAGE;
     const std::int16_t xpos = in.i16le(), ypos = in.i16le();
     const std::uint16_t width = in.u16le(), height = in.u16le();
-    const std::uint8_t flags = in.u8(), ncolors = in.u8(), pixelBits = in.u8(), ncmap = in.u8(), cmapLog = in.u8();
+    const std::uint8_t flags = in.u8(), ncolors = in.u8(), pixelBits = in.u8(), ncmap = in.u8(),
+                       cmapLog = in.u8();
     if (!in.ok()) return ER_BADIMAGE;
     if (ncolors == 0 || ncolors > 254 || pixelBits != 8 || cmapLog > 8 || ncmap > 3) return ER_BADIMAGE;
     if (ncolors != 1 && ncolors != 3) return ER_NSIMGFOR;
@@ -31,13 +32,15 @@ int LoadRle(std::span<const std::uint8_t> data, LPINFOSTR info) {
     if (!(flags & kNoBackground)) {
         auto bg = in.bytes((ncolors / 2) * 2 + 1);
         if (!in.ok()) return ER_BADIMAGE;
-        for (std::uint32_t c = 0; c < ncolors; ++c) background[c] = bg[c];
+        for (std::uint32_t c = 0; c < ncolors; ++c)
+            background[c] = bg[c];
     } else {
         in.skip(1);
     }
     const std::uint32_t mapLength = ncmap ? 1u << cmapLog : 0;
     std::vector<std::uint8_t> map(std::size_t(ncmap) * mapLength);
-    for (auto& m : map) m = std::uint8_t(in.u16le() >> 8);
+    for (auto& m : map)
+        m = std::uint8_t(in.u16le() >> 8);
     if (flags & kComment) {
         const std::uint16_t length = in.u16le();
         in.skip(length + (length & 1u));
@@ -54,7 +57,9 @@ int LoadRle(std::span<const std::uint8_t> data, LPINFOSTR info) {
         SetGreyPalette(info, 256);
         if (palette) {
             for (std::uint32_t i = 0; i < 256; ++i) {
-                auto entry = [&](std::uint32_t c) { return i < mapLength ? map[c * mapLength + i] : std::uint8_t(0); };
+                auto entry = [&](std::uint32_t c) {
+                    return i < mapLength ? map[c * mapLength + i] : std::uint8_t(0);
+                };
                 info->palette[i] = PALITEM{entry(2), entry(1), entry(0), 0};
             }
         } else if (ncmap == 1) {
@@ -71,11 +76,14 @@ int LoadRle(std::span<const std::uint8_t> data, LPINFOSTR info) {
     if (!blank) {
         std::uint8_t* first = Row(info, 0);
         for (std::uint32_t x = 0; x < width; ++x) {
-            if (bits == 8) first[x] = background[0];
-            else PutRGB(first, bits, x, background[0], ncolors == 3 ? background[1] : background[0],
-                        ncolors == 3 ? background[2] : background[0], 255);
+            if (bits == 8)
+                first[x] = background[0];
+            else
+                PutRGB(first, bits, x, background[0], ncolors == 3 ? background[1] : background[0],
+                       ncolors == 3 ? background[2] : background[0], 255);
         }
-        for (std::uint32_t y = 1; y < height; ++y) std::memcpy(Row(info, y), first, std::size_t(width) * pixelBytes);
+        for (std::uint32_t y = 1; y < height; ++y)
+            std::memcpy(Row(info, y), first, std::size_t(width) * pixelBytes);
     }
 
     // Stores `count` values of one channel on the current scanline, clipped to the picture.
@@ -93,13 +101,15 @@ int LoadRle(std::span<const std::uint8_t> data, LPINFOSTR info) {
                 std::uint32_t mc = ncmap == 3 ? std::uint32_t(channel) : 0;
                 v = v < mapLength ? map[mc * mapLength + v] : v;
             }
-            if (ncolors == 1) p[0] = p[1] = p[2] = v;
-            else p[2 - channel] = v;
+            if (ncolors == 1)
+                p[0] = p[1] = p[2] = v;
+            else
+                p[2 - channel] = v;
         }
     };
     for (;;) {
         const std::uint8_t op = in.u8(), datum = in.u8();
-        if (!in.ok()) return ER_BADIMAGE;  // the end opcode is missing: the file was cut short
+        if (!in.ok()) return ER_BADIMAGE; // the end opcode is missing: the file was cut short
         const bool isLong = op & kLong;
         std::uint32_t operand = datum;
         if (isLong) operand = in.u16le();
@@ -119,7 +129,8 @@ int LoadRle(std::span<const std::uint8_t> data, LPINFOSTR info) {
             const std::uint32_t count = operand + 1;
             auto b = in.bytes(count + (count & 1u));
             if (!in.ok()) return ER_BADIMAGE;
-            for (std::uint32_t i = 0; i < count; ++i) put(x + i, b[i]);
+            for (std::uint32_t i = 0; i < count; ++i)
+                put(x + i, b[i]);
             x += count;
             break;
         }
@@ -128,8 +139,10 @@ int LoadRle(std::span<const std::uint8_t> data, LPINFOSTR info) {
             const std::uint8_t v = std::uint8_t(in.u16le());
             if (!in.ok()) return ER_BADIMAGE;
             // Only the part inside the picture is painted, so a long run costs nothing.
-            const std::int64_t from = std::max<std::int64_t>(x, 0), to = std::min<std::int64_t>(x + count, width);
-            for (std::int64_t i = from; i < to; ++i) put(i, v);
+            const std::int64_t from = std::max<std::int64_t>(x, 0),
+                               to = std::min<std::int64_t>(x + count, width);
+            for (std::int64_t i = from; i < to; ++i)
+                put(i, v);
             x += count;
             break;
         }
@@ -139,7 +152,7 @@ int LoadRle(std::span<const std::uint8_t> data, LPINFOSTR info) {
             return ER_BADIMAGE;
         }
         if (!in.ok()) return ER_BADIMAGE;
-        (void)xpos, (void)ypos;  // positions are relative to the picture's own corner
+        (void)xpos, (void)ypos; // positions are relative to the picture's own corner
     }
 }
 
@@ -159,7 +172,7 @@ int SaveRle(const char* filename, LPINFOSTR info) {
     Sink out;
     out.u16le(kMagic), out.u16le(0), out.u16le(0), out.u16le(w), out.u16le(h);
     out.u8(kNoBackground), out.u8(mapped ? 1 : 3), out.u8(8), out.u8(mapped ? 3 : 0), out.u8(mapped ? 8 : 0);
-    out.u8(0);  // filler in place of the background
+    out.u8(0); // filler in place of the background
     if (mapped)
         for (std::uint32_t c = 0; c < 3; ++c)
             for (std::uint32_t i = 0; i < 256; ++i) {
@@ -205,6 +218,8 @@ int rle_load_image(const char* filename, LPINFOSTR info) {
     return rc;
 }
 
-int rle_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) { return razaruv::c2::SaveRle(filename, info); }
+int rle_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
+    return razaruv::c2::SaveRle(filename, info);
+}
 
 } // extern "C"

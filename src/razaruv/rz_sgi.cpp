@@ -21,10 +21,12 @@ bool DecodeRow(ByteReader in, std::uint8_t* out, std::uint32_t width, std::uint3
         if (count == 0) return x == width;
         if (count > width - x) return false;
         if (code & 0x80) {
-            for (std::uint32_t i = 0; i < count; ++i) out[x++] = bpc == 2 ? std::uint8_t(in.u16be() >> 8) : in.u8();
+            for (std::uint32_t i = 0; i < count; ++i)
+                out[x++] = bpc == 2 ? std::uint8_t(in.u16be() >> 8) : in.u8();
         } else {
             std::uint8_t v = bpc == 2 ? std::uint8_t(in.u16be() >> 8) : in.u8();
-            for (std::uint32_t i = 0; i < count; ++i) out[x++] = v;
+            for (std::uint32_t i = 0; i < count; ++i)
+                out[x++] = v;
         }
         if (!in.ok()) return false;
     }
@@ -61,8 +63,10 @@ int LoadSgi(std::span<const std::uint8_t> data, LPINFOSTR info) {
     tables.seek(kHeader);
     std::vector<std::uint32_t> starts(rows), lengths(rows);
     if (storage == 1) {
-        for (auto& s : starts) s = tables.u32be();
-        for (auto& l : lengths) l = tables.u32be();
+        for (auto& s : starts)
+            s = tables.u32be();
+        for (auto& l : lengths)
+            l = tables.u32be();
         if (!tables.ok()) return ER_BADIMAGE;
     }
     for (std::uint32_t z = 0; z < zsize; ++z) {
@@ -73,7 +77,8 @@ int LoadSgi(std::span<const std::uint8_t> data, LPINFOSTR info) {
                 if (!row.ok() || !DecodeRow(row, line.data(), xsize, bpc)) return ER_BADIMAGE;
             } else {
                 ByteReader row = h.sub(kHeader + index * xsize * bpc, std::uint64_t(xsize) * bpc);
-                for (std::uint32_t x = 0; x < xsize; ++x) line[x] = bpc == 2 ? std::uint8_t(row.u16be() >> 8) : row.u8();
+                for (std::uint32_t x = 0; x < xsize; ++x)
+                    line[x] = bpc == 2 ? std::uint8_t(row.u16be() >> 8) : row.u8();
                 if (!row.ok()) return ER_BADIMAGE;
             }
             // Rows are stored bottom first.
@@ -87,14 +92,17 @@ int LoadSgi(std::span<const std::uint8_t> data, LPINFOSTR info) {
             for (std::uint32_t x = 0; x < xsize; ++x) {
                 std::uint8_t* p = out + std::size_t(x) * pixelBytes;
                 if (zsize == 2) {
-                    if (z == 0) p[0] = p[1] = p[2] = line[x];
-                    else p[3] = line[x];
+                    if (z == 0)
+                        p[0] = p[1] = p[2] = line[x];
+                    else
+                        p[3] = line[x];
                 } else {
                     p[z == 3 ? 3 : 2 - z] = line[x];
                 }
             }
             if (zsize == 2 && z == 0)
-                for (std::uint32_t x = 0; x < xsize; ++x) out[x * 4 + 3] = 255;
+                for (std::uint32_t x = 0; x < xsize; ++x)
+                    out[x * 4 + 3] = 255;
         }
     }
     return ER_SUCCESS;
@@ -108,8 +116,8 @@ int SaveSgi(const char* filename, LPINFOSTR info) {
     out.u16be(kMagic), out.u8(0), out.u8(1), out.u16be(3);
     out.u16be(w), out.u16be(h), out.u16be(3);
     out.u32be(0), out.u32be(255), out.u32be(0);
-    out.zeros(80);  // image name
-    out.u32be(0);   // normal colour interpretation
+    out.zeros(80); // image name
+    out.u32be(0);  // normal colour interpretation
     out.zeros(kHeader - out.bytes.size());
     for (std::uint32_t z = 0; z < 3; ++z)
         for (std::uint32_t fy = 0; fy < h; ++fy) {
@@ -137,10 +145,16 @@ int LoadEntry(const char* filename, LPINFOSTR info) {
 
 extern "C" {
 
-int sgi_load_image(const char* filename, LPINFOSTR info) { return razaruv::c2::LoadEntry(filename, info); }
+int sgi_load_image(const char* filename, LPINFOSTR info) {
+    return razaruv::c2::LoadEntry(filename, info);
+}
 
-int bw_load_image(const char* filename, LPINFOSTR info) { return razaruv::c2::LoadEntry(filename, info); }
+int bw_load_image(const char* filename, LPINFOSTR info) {
+    return razaruv::c2::LoadEntry(filename, info);
+}
 
-int sgi_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) { return razaruv::c2::SaveSgi(filename, info); }
+int sgi_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
+    return razaruv::c2::SaveSgi(filename, info);
+}
 
 } // extern "C"

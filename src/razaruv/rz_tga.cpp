@@ -20,7 +20,7 @@ int LoadTga(std::span<const std::uint8_t> data, LPINFOSTR info) {
     const std::uint8_t idLength = h.u8(), mapType = h.u8(), imageType = h.u8();
     const std::uint16_t mapFirst = h.u16le(), mapLength = h.u16le();
     const std::uint8_t mapEntryBits = h.u8();
-    h.skip(4);  // origin
+    h.skip(4); // origin
     const std::uint16_t width = h.u16le(), height = h.u16le();
     const std::uint8_t depth = h.u8(), descriptor = h.u8();
     if (!h.ok()) return ER_BADIMAGE;
@@ -58,10 +58,14 @@ int LoadTga(std::span<const std::uint8_t> data, LPINFOSTR info) {
     if (rle ? pixels > (room / (1 + pixelBytes)) * 128 + 128 : pixels * pixelBytes > room) return ER_BADIMAGE;
 
     std::uint32_t outBits;
-    if (baseType == 1 || (baseType == 3 && depth == 8)) outBits = 8;
-    else if (baseType == 3) outBits = 32;  // grey with alpha
-    else if (depth <= 16) outBits = 16;
-    else outBits = depth;
+    if (baseType == 1 || (baseType == 3 && depth == 8))
+        outBits = 8;
+    else if (baseType == 3)
+        outBits = 32; // grey with alpha
+    else if (depth <= 16)
+        outBits = 16;
+    else
+        outBits = depth;
     int rc = StartImage(info, width, height, outBits);
     if (rc != ER_SUCCESS) return rc;
     if (baseType == 1) {
@@ -113,13 +117,13 @@ int SaveTga(const char* filename, LPINFOSTR info) {
     const std::uint32_t w = info->width, h = info->height;
     if (w > 0xFFFF || h > 0xFFFF) return ER_BADIMAGE;
     std::uint32_t bits = info->bitcount;
-    if (bits < 8) bits = 8;  // 1- and 4-bit images go out colour-mapped
+    if (bits < 8) bits = 8; // 1- and 4-bit images go out colour-mapped
     const bool mapped = bits == 8;
     Sink out;
     out.u8(0), out.u8(mapped ? 1 : 0), out.u8(mapped ? 1 : 2);
     out.u16le(0), out.u16le(mapped ? 256 : 0), out.u8(mapped ? 24 : 0);
     out.u16le(0), out.u16le(0), out.u16le(w), out.u16le(h);
-    out.u8(bits), out.u8(bits == 32 ? 8 : 0);  // bottom row first, the most widely read origin
+    out.u8(bits), out.u8(bits == 32 ? 8 : 0); // bottom row first, the most widely read origin
     if (mapped) {
         for (std::uint32_t i = 0; i < 256; ++i) {
             PALITEM c = i < info->pal_count ? info->palette[i] : PALITEM{0, 0, 0, 0};
@@ -136,7 +140,8 @@ int SaveTga(const char* filename, LPINFOSTR info) {
                 out.u8(row[2 * x]), out.u8(row[2 * x + 1] & 0x7F);
             } else {
                 const std::uint8_t* p = row + x * (bits / 8);
-                for (std::uint32_t k = 0; k < bits / 8; ++k) out.u8(p[k]);
+                for (std::uint32_t k = 0; k < bits / 8; ++k)
+                    out.u8(p[k]);
             }
         }
     }

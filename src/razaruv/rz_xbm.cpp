@@ -23,8 +23,8 @@ long DefineValue(const std::string& text, const char* suffix) {
         if (nameEnd == std::string::npos) return -1;
         std::string name = text.substr(nameStart, nameEnd - nameStart);
         std::string want = std::string("_") + suffix;
-        bool match = name == suffix ||
-                     (name.size() > want.size() && name.compare(name.size() - want.size(), want.size(), want) == 0);
+        bool match = name == suffix || (name.size() > want.size() &&
+                                        name.compare(name.size() - want.size(), want.size(), want) == 0);
         if (!match) continue;
         std::size_t v = text.find_first_not_of(" \t", nameEnd);
         if (v == std::string::npos || !std::isdigit(static_cast<unsigned char>(text[v]))) return -1;
@@ -83,7 +83,8 @@ int LoadXbm(std::span<const std::uint8_t> data, LPINFOSTR info) {
         }
     }
     // The closing brace proves the last value was read whole.
-    while (pos < text.size() && (std::isspace(static_cast<unsigned char>(text[pos])) || text[pos] == ',')) ++pos;
+    while (pos < text.size() && (std::isspace(static_cast<unsigned char>(text[pos])) || text[pos] == ','))
+        ++pos;
     return pos < text.size() && text[pos] == '}' ? ER_SUCCESS : ER_BADIMAGE;
 }
 
@@ -95,7 +96,8 @@ std::string BaseName(const char* filename) {
     std::size_t dot = s.find('.');
     if (dot != std::string::npos) s = s.substr(0, dot);
     std::string id;
-    for (char c : s) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : s)
+        id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     if (id.empty() || std::isdigit(static_cast<unsigned char>(id[0]))) id = "image" + id;
     return id;
 }
@@ -140,6 +142,8 @@ int xbm_load_image(const char* filename, LPINFOSTR info) {
     return rc;
 }
 
-int xbm_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) { return razaruv::c2::SaveXbm(filename, info); }
+int xbm_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
+    return razaruv::c2::SaveXbm(filename, info);
+}
 
 } // extern "C"

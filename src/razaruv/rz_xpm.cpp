@@ -20,7 +20,8 @@ std::vector<std::string> Strings(std::span<const std::uint8_t> d) {
     while (i < d.size()) {
         if (d[i] == '/' && i + 1 < d.size() && d[i + 1] == '*') {
             i += 2;
-            while (i + 1 < d.size() && !(d[i] == '*' && d[i + 1] == '/')) ++i;
+            while (i + 1 < d.size() && !(d[i] == '*' && d[i + 1] == '/'))
+                ++i;
             i += 2;
         } else if (d[i] == '"') {
             std::string s;
@@ -29,7 +30,7 @@ std::vector<std::string> Strings(std::span<const std::uint8_t> d) {
                 if (d[i] == '\\' && i + 1 < d.size()) ++i;
                 s += char(d[i++]);
             }
-            if (i >= d.size()) break;  // an unterminated string is dropped
+            if (i >= d.size()) break; // an unterminated string is dropped
             ++i;
             out.push_back(std::move(s));
         } else {
@@ -45,13 +46,16 @@ struct Named {
 };
 // The colour names met in icon-sized pixmaps.
 const Named kNames[] = {
-    {"black", 0, 0, 0},         {"white", 255, 255, 255},  {"red", 255, 0, 0},         {"green", 0, 255, 0},
-    {"blue", 0, 0, 255},        {"yellow", 255, 255, 0},   {"cyan", 0, 255, 255},      {"magenta", 255, 0, 255},
-    {"gray", 190, 190, 190},    {"grey", 190, 190, 190},   {"darkgray", 169, 169, 169}, {"darkgrey", 169, 169, 169},
-    {"lightgray", 211, 211, 211}, {"lightgrey", 211, 211, 211}, {"orange", 255, 165, 0}, {"brown", 165, 42, 42},
-    {"purple", 160, 32, 240},   {"pink", 255, 192, 203},   {"navy", 0, 0, 128},        {"maroon", 176, 48, 96},
-    {"darkred", 139, 0, 0},     {"darkgreen", 0, 100, 0},  {"darkblue", 0, 0, 139},    {"gold", 255, 215, 0},
-    {"silver", 192, 192, 192},  {"olive", 128, 128, 0},    {"teal", 0, 128, 128},      {"violet", 238, 130, 238},
+    {"black", 0, 0, 0},           {"white", 255, 255, 255},     {"red", 255, 0, 0},
+    {"green", 0, 255, 0},         {"blue", 0, 0, 255},          {"yellow", 255, 255, 0},
+    {"cyan", 0, 255, 255},        {"magenta", 255, 0, 255},     {"gray", 190, 190, 190},
+    {"grey", 190, 190, 190},      {"darkgray", 169, 169, 169},  {"darkgrey", 169, 169, 169},
+    {"lightgray", 211, 211, 211}, {"lightgrey", 211, 211, 211}, {"orange", 255, 165, 0},
+    {"brown", 165, 42, 42},       {"purple", 160, 32, 240},     {"pink", 255, 192, 203},
+    {"navy", 0, 0, 128},          {"maroon", 176, 48, 96},      {"darkred", 139, 0, 0},
+    {"darkgreen", 0, 100, 0},     {"darkblue", 0, 0, 139},      {"gold", 255, 215, 0},
+    {"silver", 192, 192, 192},    {"olive", 128, 128, 0},       {"teal", 0, 128, 128},
+    {"violet", 238, 130, 238},
 };
 
 int HexDigit(char c) {
@@ -98,7 +102,7 @@ bool ParseColour(std::string v, Rgba& c) {
             c.r = n.r, c.g = n.g, c.b = n.b;
             return true;
         }
-    return true;  // unknown names show as black
+    return true; // unknown names show as black
 }
 
 // The colour of one colour line: the "c" key first, then grey and mono keys.
@@ -106,20 +110,29 @@ bool LineColour(const std::string& spec, Rgba& c) {
     std::vector<std::string> words;
     std::size_t i = 0;
     while (i < spec.size()) {
-        while (i < spec.size() && std::isspace(static_cast<unsigned char>(spec[i]))) ++i;
+        while (i < spec.size() && std::isspace(static_cast<unsigned char>(spec[i])))
+            ++i;
         std::size_t s = i;
-        while (i < spec.size() && !std::isspace(static_cast<unsigned char>(spec[i]))) ++i;
+        while (i < spec.size() && !std::isspace(static_cast<unsigned char>(spec[i])))
+            ++i;
         if (i > s) words.push_back(spec.substr(s, i - s));
     }
-    auto isKey = [](const std::string& w) { return w == "c" || w == "m" || w == "g" || w == "g4" || w == "s"; };
+    auto isKey = [](const std::string& w) {
+        return w == "c" || w == "m" || w == "g" || w == "g4" || w == "s";
+    };
     std::string best;
     int bestRank = 99;
     for (std::size_t k = 0; k < words.size(); ++k) {
         if (!isKey(words[k])) continue;
         std::string value;
         std::size_t j = k + 1;
-        for (; j < words.size() && !isKey(words[j]); ++j) value += (value.empty() ? "" : " ") + words[j];
-        int rank = words[k] == "c" ? 0 : words[k] == "g" ? 1 : words[k] == "g4" ? 2 : words[k] == "m" ? 3 : 99;
+        for (; j < words.size() && !isKey(words[j]); ++j)
+            value += (value.empty() ? "" : " ") + words[j];
+        int rank = words[k] == "c"    ? 0
+                   : words[k] == "g"  ? 1
+                   : words[k] == "g4" ? 2
+                   : words[k] == "m"  ? 3
+                                      : 99;
         if (rank < bestRank && !value.empty()) best = value, bestRank = rank;
         k = j - 1;
     }
@@ -138,8 +151,10 @@ int LoadXpm(std::span<const std::uint8_t> data, LPINFOSTR info) {
     std::vector<std::string> s = Strings(data);
     if (s.empty()) return ER_BADIMAGE;
     unsigned long width = 0, height = 0, ncolors = 0, cpp = 0;
-    if (std::sscanf(s[0].c_str(), "%lu %lu %lu %lu", &width, &height, &ncolors, &cpp) != 4) return ER_BADIMAGE;
-    if (width > kMaxSide || height > kMaxSide || !DimensionsAcceptable(std::uint32_t(width), std::uint32_t(height)))
+    if (std::sscanf(s[0].c_str(), "%lu %lu %lu %lu", &width, &height, &ncolors, &cpp) != 4)
+        return ER_BADIMAGE;
+    if (width > kMaxSide || height > kMaxSide ||
+        !DimensionsAcceptable(std::uint32_t(width), std::uint32_t(height)))
         return ER_BADIMAGE;
     if (cpp == 0 || cpp > 8 || ncolors == 0 || ncolors > s.size() || 1 + ncolors + height > s.size())
         return ER_BADIMAGE;
@@ -159,7 +174,9 @@ int LoadXpm(std::span<const std::uint8_t> data, LPINFOSTR info) {
     if (hasNone) {
         std::unordered_set<std::uint32_t> used;
         for (std::uint32_t i = 0; i < ncolors; ++i)
-            if (!none[i]) used.insert(colours[i].r | (std::uint32_t(colours[i].g) << 8) | (std::uint32_t(colours[i].b) << 16));
+            if (!none[i])
+                used.insert(colours[i].r | (std::uint32_t(colours[i].g) << 8) |
+                            (std::uint32_t(colours[i].b) << 16));
         // More colours than candidates cannot all be taken, so this ends.
         while (used.count(key.r | (std::uint32_t(key.g) << 8) | (std::uint32_t(key.b) << 16))) {
             key.g = std::uint8_t(key.g + 1);
@@ -180,7 +197,7 @@ int LoadXpm(std::span<const std::uint8_t> data, LPINFOSTR info) {
     }
     if (hasNone) info->colorkey = key.r | (std::uint32_t(key.g) << 8) | (std::uint32_t(key.b) << 16);
 
-    std::vector<std::int32_t> fast;  // one or two characters index a table directly
+    std::vector<std::int32_t> fast; // one or two characters index a table directly
     if (cpp <= 2) {
         fast.assign(cpp == 1 ? 256 : 65536, -1);
         for (const auto& [chars, index] : lookup) {
@@ -218,7 +235,8 @@ int LoadXpm(std::span<const std::uint8_t> data, LPINFOSTR info) {
 }
 
 // Pixel characters: printable, without the quote and the backslash.
-const char kChars[] = " .XoO+@#$%&*=-;:>,<1234567890qwertyuipasdfghjklzxcvbnmMNBVCZASDFGHJKLPIUYTREWQ!~^/()_`'][{}|";
+const char kChars[] =
+    " .XoO+@#$%&*=-;:>,<1234567890qwertyuipasdfghjklzxcvbnmMNBVCZASDFGHJKLPIUYTREWQ!~^/()_`'][{}|";
 
 std::string CodeFor(std::uint32_t i, std::uint32_t cpp) {
     const std::uint32_t n = sizeof kChars - 1;
@@ -244,12 +262,14 @@ int SaveXpm(const char* filename, LPINFOSTR info) {
         PALITEM p = i < info->pal_count ? info->palette[i] : PALITEM{0, 0, 0, 0};
         std::uint32_t colour = p.red | (std::uint32_t(p.green) << 8) | (std::uint32_t(p.blue) << 16);
         std::snprintf(hex, sizeof hex, "#%02X%02X%02X", p.red, p.green, p.blue);
-        out.text("\"" + CodeFor(i, cpp) + " c " + (colour == info->colorkey ? std::string("None") : hex) + "\",\n");
+        out.text("\"" + CodeFor(i, cpp) + " c " + (colour == info->colorkey ? std::string("None") : hex) +
+                 "\",\n");
     }
     for (std::uint32_t y = 0; y < h; ++y) {
         const std::uint8_t* row = Row(info, y);
         std::string line = "\"";
-        for (std::uint32_t x = 0; x < w; ++x) line += CodeFor(GetIndex(row, info->bitcount, x), cpp);
+        for (std::uint32_t x = 0; x < w; ++x)
+            line += CodeFor(GetIndex(row, info->bitcount, x), cpp);
         out.text(line + (y + 1 == h ? "\"\n};\n" : "\",\n"));
     }
     return out.writeTo(filename);
@@ -271,6 +291,8 @@ int xpm_load_image(const char* filename, LPINFOSTR info) {
     return rc;
 }
 
-int xpm_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) { return razaruv::c2::SaveXpm(filename, info); }
+int xpm_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
+    return razaruv::c2::SaveXpm(filename, info);
+}
 
 } // extern "C"

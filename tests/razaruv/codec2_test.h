@@ -2,8 +2,6 @@
 // temporary files, running a peer tool and reading its PPM output, and truncation checks.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "razaruv.h"
 
@@ -49,7 +49,9 @@ inline std::filesystem::path TempDir() {
     }();
     return dir;
 }
-inline std::string TempFile(const std::string& name) { return (TempDir() / name).string(); }
+inline std::string TempFile(const std::string& name) {
+    return (TempDir() / name).string();
+}
 
 inline void WriteBytes(const std::string& path, const Bytes& b) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -93,8 +95,11 @@ inline void FillPattern(LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::u
         info->pal_count = n;
         for (std::uint32_t i = 0; i < n; ++i) {
             std::uint8_t g = std::uint8_t(n > 1 ? i * 255 / (n - 1) : 0);
-            if (grey || bits == 1) info->palette[i] = PALITEM{g, g, g, 0};
-            else info->palette[i] = PALITEM{std::uint8_t(i * 37), std::uint8_t(255 - i * 11), std::uint8_t(i * 97 + 13), 0};
+            if (grey || bits == 1)
+                info->palette[i] = PALITEM{g, g, g, 0};
+            else
+                info->palette[i] =
+                    PALITEM{std::uint8_t(i * 37), std::uint8_t(255 - i * 11), std::uint8_t(i * 97 + 13), 0};
         }
     }
     for (std::uint32_t y = 0; y < h; ++y) {
@@ -104,9 +109,15 @@ inline void FillPattern(LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::u
             // Some runs so that run-length coders see repeats as well as literals.
             if (x >= w / 2) v = y * 3;
             switch (bits) {
-            case 1: if (v & 1) row[x / 8] |= std::uint8_t(1u << (x % 8)); break;
-            case 4: row[x / 2] |= std::uint8_t((v & 15) << ((x % 2) * 4)); break;
-            case 8: row[x] = std::uint8_t(v * 5); break;
+            case 1:
+                if (v & 1) row[x / 8] |= std::uint8_t(1u << (x % 8));
+                break;
+            case 4:
+                row[x / 2] |= std::uint8_t((v & 15) << ((x % 2) * 4));
+                break;
+            case 8:
+                row[x] = std::uint8_t(v * 5);
+                break;
             case 16: {
                 std::uint16_t p = std::uint16_t((v * 1234 + 77) & 0x7FFF);
                 row[x * 2] = std::uint8_t(p), row[x * 2 + 1] = std::uint8_t(p >> 8);
@@ -129,16 +140,23 @@ inline Colour PixelOf(const INFOSTR* info, std::uint32_t x, std::uint32_t y) {
         c.r = info->palette[i].red, c.g = info->palette[i].green, c.b = info->palette[i].blue;
     };
     switch (info->bitcount) {
-    case 1: fromPal((row[x / 8] >> (x % 8)) & 1); break;
-    case 4: fromPal((row[x / 2] >> ((x % 2) * 4)) & 15); break;
-    case 8: fromPal(row[x]); break;
+    case 1:
+        fromPal((row[x / 8] >> (x % 8)) & 1);
+        break;
+    case 4:
+        fromPal((row[x / 2] >> ((x % 2) * 4)) & 15);
+        break;
+    case 8:
+        fromPal(row[x]);
+        break;
     case 16: {
         unsigned v = row[x * 2] | (row[x * 2 + 1] << 8);
         auto s = [](unsigned v5) { return int((v5 << 3) | (v5 >> 2)); };
         c.r = s((v >> 10) & 31), c.g = s((v >> 5) & 31), c.b = s(v & 31);
         break;
     }
-    case 24: case 32: {
+    case 24:
+    case 32: {
         const std::uint8_t* p = row + x * (info->bitcount / 8);
         c.b = p[0], c.g = p[1], c.r = p[2];
         if (info->bitcount == 32) c.a = p[3];
@@ -178,16 +196,21 @@ inline bool ParsePpm(const Bytes& b, Picture& out) {
     std::size_t pos = 0;
     auto skipSpace = [&] {
         while (pos < b.size()) {
-            if (b[pos] == '#') { while (pos < b.size() && b[pos] != '\n') ++pos; }
-            else if (std::isspace(b[pos])) ++pos;
-            else break;
+            if (b[pos] == '#') {
+                while (pos < b.size() && b[pos] != '\n')
+                    ++pos;
+            } else if (std::isspace(b[pos]))
+                ++pos;
+            else
+                break;
         }
     };
     auto number = [&]() -> long {
         skipSpace();
         long v = 0;
         bool any = false;
-        while (pos < b.size() && std::isdigit(b[pos])) v = v * 10 + (b[pos++] - '0'), any = true;
+        while (pos < b.size() && std::isdigit(b[pos]))
+            v = v * 10 + (b[pos++] - '0'), any = true;
         return any ? v : -1;
     };
     if (b.size() < 2 || b[0] != 'P' || (b[1] != '6' && b[1] != '5')) return false;
@@ -207,13 +230,17 @@ inline bool ParsePpm(const Bytes& b, Picture& out) {
         return int((v * 255 + max / 2) / max);
     };
     for (auto& c : out.pixels) {
-        if (colour) c.r = next(), c.g = next(), c.b = next();
-        else c.r = c.g = c.b = next();
+        if (colour)
+            c.r = next(), c.g = next(), c.b = next();
+        else
+            c.r = c.g = c.b = next();
     }
     return true;
 }
 
-inline int Shell(const std::string& cmd) { return std::system((cmd + " 2>/dev/null").c_str()); }
+inline int Shell(const std::string& cmd) {
+    return std::system((cmd + " 2>/dev/null").c_str());
+}
 
 // Decodes `file` with ImageMagick into a picture.
 inline bool ConvertToPicture(const std::string& file, Picture& out, const std::string& opts = "") {
@@ -256,8 +283,8 @@ inline bool Pipe(const std::string& cmd, const std::string& in, const std::strin
 
 // Our file for `src` decoded by a peer: `reader` is a netpbm pipeline to PPM, or empty for
 // ImageMagick (with `magick` as an optional format prefix such as "pcx:").
-inline void ExpectPeerReads(Saver save, const INFOSTR* src, const std::string& name, const std::string& reader,
-                            int tol = 0, int storedType = 0) {
+inline void ExpectPeerReads(Saver save, const INFOSTR* src, const std::string& name,
+                            const std::string& reader, int tol = 0, int storedType = 0) {
     SAVESTR params{};
     params.para_value[0] = storedType;
     std::string path = TempFile(name);
@@ -275,7 +302,8 @@ inline void ExpectPeerReads(Saver save, const INFOSTR* src, const std::string& n
 
 // A peer-written file read by us matches the peer's own decoding of it.
 // `reader` is a pipeline decoding to PPM, or empty for ImageMagick.
-inline void ExpectWeReadPeer(Loader load, const std::string& file, int tol = 0, const std::string& reader = "") {
+inline void ExpectWeReadPeer(Loader load, const std::string& file, int tol = 0,
+                             const std::string& reader = "") {
     Record ours;
     ASSERT_EQ(load(file.c_str(), ours.p), ER_SUCCESS) << file;
     Picture pic;

@@ -31,7 +31,7 @@ TEST(Pcd, HandMadePackGivesItsColours) {
     ASSERT_EQ(r->width, 768u);
     ASSERT_EQ(r->height, 512u);
     ASSERT_EQ(r->bitcount, 24u);
-    EXPECT_EQ(PixelOf(r.p, 100, 100), (Colour{174, 174, 174}));  // neutral chroma: 1.3584 x 128
+    EXPECT_EQ(PixelOf(r.p, 100, 100), (Colour{174, 174, 174})); // neutral chroma: 1.3584 x 128
     EXPECT_EQ(PixelOf(r.p, 0, 0), (Colour{255, 255, 255}));
     Record red;
     ASSERT_EQ(LoadBytes(pcd_load_image, Pack(60, 120, 220), "red.pcd", red), ER_SUCCESS);
@@ -44,7 +44,7 @@ TEST(Pcd, HandMadePackGivesItsColours) {
 TEST(Pcd, OrientationTurnsThePicture) {
     struct Case {
         std::uint8_t orientation;
-        std::uint32_t w, h, bx, by;  // where the bright top-left block lands
+        std::uint32_t w, h, bx, by; // where the bright top-left block lands
     } cases[] = {{0, 768, 512, 0, 0}, {1, 512, 768, 0, 767}, {2, 768, 512, 767, 511}, {3, 512, 768, 511, 0}};
     for (const Case& c : cases) {
         Record r;

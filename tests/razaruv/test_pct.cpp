@@ -9,7 +9,7 @@ namespace {
 
 TEST(Pct, ReadsFilesFromPeers) {
     Record src;
-    FillPattern(src.p, 300, 7, 24);  // rows longer than 250 bytes take a 16-bit byte count
+    FillPattern(src.p, 300, 7, 24); // rows longer than 250 bytes take a 16-bit byte count
     std::string ppm = WritePpm(src.p, "src.ppm");
     Record few;
     FillPattern(few.p, 37, 9, 8);
@@ -40,15 +40,15 @@ TEST(Pct, ReadsFilesFromPeers) {
 
 // Version 1 without the 512-byte header: 8 x 2 frame, a skipped pen-size opcode, a BitsRect
 // bitmap (a set bit is black), then the end.
-const Bytes kV1 = {0, 0, 0, 0, 0, 0, 0, 2, 0, 8,   // size, frame (top, left, bottom, right)
-                   0x11, 0x01,                      // version 1
-                   0x07, 0, 1, 0, 1,                // pen size: skipped
-                   0x90, 0, 2,                      // BitsRect, row bytes 2
-                   0, 0, 0, 0, 0, 2, 0, 8,          // bounds
-                   0, 0, 0, 0, 0, 2, 0, 8,          // source
-                   0, 0, 0, 0, 0, 2, 0, 8,          // destination
-                   0, 0,                            // mode
-                   0x81, 0x00, 0x0F, 0x00,          // rows
+const Bytes kV1 = {0,    0,    0,    0,    0, 0, 0, 2, 0, 8, // size, frame (top, left, bottom, right)
+                   0x11, 0x01,                               // version 1
+                   0x07, 0,    1,    0,    1,                // pen size: skipped
+                   0x90, 0,    2,                            // BitsRect, row bytes 2
+                   0,    0,    0,    0,    0, 2, 0, 8,       // bounds
+                   0,    0,    0,    0,    0, 2, 0, 8,       // source
+                   0,    0,    0,    0,    0, 2, 0, 8,       // destination
+                   0,    0,                                  // mode
+                   0x81, 0x00, 0x0F, 0x00,                   // rows
                    0xFF};
 
 TEST(Pct, HandMadeVersionOne) {
@@ -67,22 +67,24 @@ TEST(Pct, HandMadeVersionOne) {
 // PackBitsRect of 8 x 1 at 8 bits with a two-entry colour table, drawn at (0, 0) of the frame.
 Bytes V2() {
     Bytes f(512, 0);
-    Bytes pic = {0, 0, 0, 0, 0, 0, 0, 1, 0, 8,
-                 0x00, 0x11, 0x02, 0xFF,                    // version 2
-                 0x0C, 0x00, 0xFF, 0xFE, 0, 0, 0, 0x48, 0, 0, 0, 0x48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                 0x00, 0xA1, 0, 5, 0, 3, 1, 2, 3, 0x00,     // long comment, padded to a word
-                 0x00, 0x01, 0, 10, 0, 0, 0, 0, 0, 1, 0, 8, // clip region
-                 0x00, 0x98, 0x80, 0x08,                    // PackBitsRect, pixel map, row bytes 8
-                 0, 0, 0, 0, 0, 1, 0, 8,                    // bounds
-                 0, 0, 0, 0, 0, 0, 0, 0,                    // version, pack type, pack size
-                 0, 0x48, 0, 0, 0, 0x48, 0, 0,              // resolutions
-                 0, 0, 0, 8, 0, 1, 0, 8,                    // pixel type, size, components, size
-                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,        // plane bytes, table, reserved
-                 0, 0, 0, 0, 0, 0, 0, 1,                    // colour table: seed, flags, two entries
-                 0, 0, 0xFF, 0xFF, 0, 0, 0, 0,              // 0: red
-                 0, 1, 0, 0, 0, 0, 0xFF, 0xFF,              // 1: blue
-                 0, 0, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0, 1, 0, 8, 0, 0,  // source, destination, mode
-                 8, 0xFE, 0, 0x00, 1, 0x00, 0, 0xFE, 1};   // row: 0 0 0 1 0 1 1 1
+    Bytes
+        pic = {0,    0,    0,    0,    0, 0,    0,    1,    0, 8,    0x00, 0x11, 0x02, 0xFF, // version 2
+               0x0C, 0x00, 0xFF, 0xFE, 0, 0,    0,    0x48, 0, 0,    0,    0x48, 0,    0,
+               0,    0,    0,    0,    0, 0,    0,    0,    0, 0,    0,    0,    0,    0,
+               0x00, 0xA1, 0,    5,    0, 3,    1,    2,    3, 0x00, // long comment, padded to a word
+               0x00, 0x01, 0,    10,   0, 0,    0,    0,    0, 1,    0,    8, // clip region
+               0x00, 0x98, 0x80, 0x08,                   // PackBitsRect, pixel map, row bytes 8
+               0,    0,    0,    0,    0, 1,    0,    8, // bounds
+               0,    0,    0,    0,    0, 0,    0,    0, // version, pack type, pack size
+               0,    0x48, 0,    0,    0, 0x48, 0,    0, // resolutions
+               0,    0,    0,    8,    0, 1,    0,    8, // pixel type, size, components, size
+               0,    0,    0,    0,    0, 0,    0,    0,    0, 0,    0,    0, // plane bytes, table, reserved
+               0,    0,    0,    0,    0, 0,    0,    1,    // colour table: seed, flags, two entries
+               0,    0,    0xFF, 0xFF, 0, 0,    0,    0,    // 0: red
+               0,    1,    0,    0,    0, 0,    0xFF, 0xFF, // 1: blue
+               0,    0,    0,    0,    0, 1,    0,    8,    0, 0,    0,    0,    0,    1,
+               0,    8,    0,    0,                             // source, destination, mode
+               8,    0xFE, 0,    0x00, 1, 0x00, 0,    0xFE, 1}; // row: 0 0 0 1 0 1 1 1
     f.insert(f.end(), pic.begin(), pic.end());
     if ((f.size() - 512) & 1) f.push_back(0);
     f.push_back(0x00), f.push_back(0xFF);
@@ -95,7 +97,8 @@ TEST(Pct, HandMadeVersionTwoSkipsOpcodes) {
     ASSERT_EQ(r->width, 8u);
     const Colour red{255, 0, 0}, blue{0, 0, 255};
     const Colour expected[8] = {red, red, red, blue, red, blue, blue, blue};
-    for (std::uint32_t x = 0; x < 8; ++x) EXPECT_EQ(PixelOf(r.p, x, 0), expected[x]) << x;
+    for (std::uint32_t x = 0; x < 8; ++x)
+        EXPECT_EQ(PixelOf(r.p, x, 0), expected[x]) << x;
     ExpectPrefixesRefused(pct_load_image, V2(), "prefix_v2.pct");
 }
 
@@ -111,8 +114,10 @@ TEST(Pct, DamagedFilesAreRefused) {
         const char* name;
         std::size_t offset;
         std::uint8_t value;
-    } patches[] = {{"huge frame", 6, 0x7F},           {"bounds wider than the rows", 23, 0x40},
-                   {"unknown opcode", 12, 0xC8 - 0x50}, {"negative frame", 6, 0xFF},
+    } patches[] = {{"huge frame", 6, 0x7F},
+                   {"bounds wider than the rows", 23, 0x40},
+                   {"unknown opcode", 12, 0xC8 - 0x50},
+                   {"negative frame", 6, 0xFF},
                    {"bitmap row bytes 0", 19, 0}};
     for (const Patch& p : patches) {
         Bytes b = kV1;

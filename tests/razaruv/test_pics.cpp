@@ -10,7 +10,7 @@ namespace {
 TEST(Pics, RoundTrip) {
     for (std::uint32_t bits : {24u, 8u}) {
         Record src;
-        FillPattern(src.p, 400, 7, bits);  // long runs take the 16-bit count form
+        FillPattern(src.p, 400, 7, bits); // long runs take the 16-bit count form
         ExpectRoundTrip(pics_save_image, pics_load_image, src.p, "rt" + std::to_string(bits) + ".pic");
     }
 }
@@ -19,12 +19,12 @@ TEST(Pics, RoundTrip) {
 Bytes HandMade() {
     Bytes f = {0x53, 0x80, 0xF6, 0x34, 0x40, 0x6D, 0xC2, 0x8F};
     f.resize(88, 0);
-    Bytes rest = {'P', 'I', 'C', 'T', 0, 3, 0, 1, 0x3F, 0x80, 0, 0, 0, 3, 0, 0,
-                  1, 8, 1, 0xE0,            // chained: pure runs of red, green, blue
-                  0, 8, 0, 0x10,            // last: uncompressed alpha
-                  2, 10, 20, 30,            // two pixels of (10, 20, 30)
-                  1, 40, 50, 60,            // one pixel of (40, 50, 60)
-                  0x11, 0x22, 0x33};        // alpha of each pixel
+    Bytes rest = {'P',  'I',  'C', 'T',  0, 3, 0, 1, 0x3F, 0x80,
+                  0,    0,    0,   3,    0, 0, 1, 8, 1,    0xE0, // chained: pure runs of red, green, blue
+                  0,    8,    0,   0x10,                         // last: uncompressed alpha
+                  2,    10,   20,  30,                           // two pixels of (10, 20, 30)
+                  1,    40,   50,  60,                           // one pixel of (40, 50, 60)
+                  0x11, 0x22, 0x33};                             // alpha of each pixel
     f.insert(f.end(), rest.begin(), rest.end());
     return f;
 }
@@ -50,8 +50,8 @@ TEST(Pics, DamagedFilesAreRefused) {
         const char* name;
         std::size_t offset;
         std::uint8_t value;
-    } patches[] = {{"run past the row", 112, 4}, {"zero run", 112, 0},       {"coding type 3", 106, 3},
-                   {"channel size 16", 105, 16}, {"no channels", 107, 0},     {"huge width", 92, 0xFF},
+    } patches[] = {{"run past the row", 112, 4}, {"zero run", 112, 0},     {"coding type 3", 106, 3},
+                   {"channel size 16", 105, 16}, {"no channels", 107, 0},  {"huge width", 92, 0xFF},
                    {"not PICT", 88, 'X'},        {"endless chain", 108, 1}};
     for (const Patch& p : patches) {
         Bytes b = HandMade();

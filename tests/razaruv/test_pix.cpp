@@ -10,7 +10,7 @@ namespace {
 TEST(Pix, RoundTrip) {
     for (std::uint32_t bits : {24u, 8u, 1u}) {
         Record src;
-        FillPattern(src.p, 300, 5, bits);  // wider than one run of 255
+        FillPattern(src.p, 300, 5, bits); // wider than one run of 255
         std::string name = "rt" + std::to_string(bits) + ".pix";
         ExpectRoundTrip(pix_save_image, pix_load_image, src.p, name);
     }
@@ -26,9 +26,8 @@ TEST(Pix, HandMadeTrueColourFile) {
 }
 
 // 3 x 2, 8 bits: header (width, height, x and y offset, depth), then (count, value) runs.
-const Bytes kMatte = {0, 3, 0, 2, 0, 0, 0, 1, 0, 8,
-                      2, 0x40, 1, 0xFF,   // top row: two of 0x40, one of 0xFF
-                      3, 0x10};           // bottom row: three of 0x10
+const Bytes kMatte = {0, 3,   0, 2, 0, 0, 0, 1, 0, 8, 2, 0x40, 1, 0xFF, // top row: two of 0x40, one of 0xFF
+                      3, 0x10};                                         // bottom row: three of 0x10
 
 TEST(Pix, HandMadeMatteFile) {
     Record r;
@@ -51,8 +50,11 @@ TEST(Pix, DamagedFilesAreRefused) {
         const char* name;
         std::size_t offset;
         std::uint8_t value;
-    } patches[] = {{"run past the row", 10, 4}, {"zero run", 10, 0},  {"huge width", 0, 0xFF},
-                   {"zero height", 3, 0},       {"depth 16", 9, 16}};
+    } patches[] = {{"run past the row", 10, 4},
+                   {"zero run", 10, 0},
+                   {"huge width", 0, 0xFF},
+                   {"zero height", 3, 0},
+                   {"depth 16", 9, 16}};
     for (const Patch& p : patches) {
         Bytes b = kMatte;
         b[p.offset] = p.value;

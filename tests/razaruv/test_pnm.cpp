@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, PnmRoundTrip,
                          ::testing::Values(Case{"bits1_text", 1, true, 0}, Case{"bits1_binary", 1, true, 1},
                                            Case{"grey8_text", 8, true, 0}, Case{"grey8_binary", 8, true, 1},
                                            Case{"colour8_binary", 8, false, 1},
-                                           Case{"rgb24_text", 24, false, 0}, Case{"rgb24_binary", 24, false, 1}),
+                                           Case{"rgb24_text", 24, false, 0},
+                                           Case{"rgb24_binary", 24, false, 1}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(Pnm, StoredTypeChoosesTextOrBinary) {
@@ -48,8 +49,9 @@ TEST(Pnm, StoredTypeChoosesTextOrBinary) {
 TEST(Pnm, HandWrittenTextFilesWithComments) {
     // P1 digits need no separators; a comment may sit anywhere in the header.
     Record r;
-    ASSERT_EQ(LoadBytes(pnm_load_image, Bytes{'P', '1', '\n', '#', ' ', 'c', '\n', '3', ' ', '2', '\n',
-                                             '1', '0', '1', '\n', '0', '1', '0', '\n'},
+    ASSERT_EQ(LoadBytes(pnm_load_image,
+                        Bytes{'P', '1', '\n', '#', ' ', 'c', '\n', '3', ' ', '2', '\n', '1', '0', '1', '\n',
+                              '0', '1', '0', '\n'},
                         "p1.pbm", r),
               ER_SUCCESS);
     ASSERT_EQ(r->bitcount, 1u);
@@ -65,7 +67,8 @@ TEST(Pnm, HandWrittenTextFilesWithComments) {
 }
 
 TEST(Pnm, SixteenBitSamplesUseTheHighByte) {
-    Bytes f = {'P', '6', ' ', '1', ' ', '1', ' ', '6', '5', '5', '3', '5', '\n', 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00};
+    Bytes f = {'P', '6', ' ',  '1',  ' ',  '1',  ' ',  '6',  '5', '5',
+               '3', '5', '\n', 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00};
     Record r;
     ASSERT_EQ(LoadBytes(pnm_load_image, f, "p6_16.ppm", r), ER_SUCCESS);
     EXPECT_EQ(PixelOf(r.p, 0, 0), (Colour{255, 128, 0}));
@@ -129,15 +132,17 @@ TEST(Pnm, DamagedFilesAreRefused) {
         // A text file cut inside its last number still reads as a shorter number, so the
         // prefixes checked are those that lack the last sample altogether.
         if (type == 0) {
-            while (std::isspace(whole.back())) whole.pop_back();
-            while (std::isdigit(whole.back())) whole.pop_back();
+            while (std::isspace(whole.back()))
+                whole.pop_back();
+            while (std::isdigit(whole.back()))
+                whole.pop_back();
             whole.push_back(' ');
         }
         ExpectPrefixesRefused(pnm_load_image, whole, "trunc_prefix.ppm");
     }
-    const char* bad[] = {"P6 40000 1 255\n",  "P6 30000 30000 255\n", "P5 2 2 0\n\x01\x02\x03\x04",
-                         "P5 2 2 70000\n",    "P3 1 1 255 1 2\n",      "P1 2 1 1 2\n",
-                         "P6 99999999999 1 255\n", "P7 1 1 255\n\x01", "Q6 1 1 255\n\x01\x02\x03"};
+    const char* bad[] = {"P6 40000 1 255\n",       "P6 30000 30000 255\n", "P5 2 2 0\n\x01\x02\x03\x04",
+                         "P5 2 2 70000\n",         "P3 1 1 255 1 2\n",     "P1 2 1 1 2\n",
+                         "P6 99999999999 1 255\n", "P7 1 1 255\n\x01",     "Q6 1 1 255\n\x01\x02\x03"};
     for (const char* s : bad) {
         Record r;
         EXPECT_NE(LoadBytes(pnm_load_image, Bytes(s, s + std::strlen(s)), "bad.ppm", r), ER_SUCCESS) << s;

@@ -9,7 +9,7 @@ namespace {
 
 TEST(Psd, ReadsFilesFromImageMagick) {
     Record src;
-    FillPattern(src.p, 150, 9, 24);  // wider than a PackBits run
+    FillPattern(src.p, 150, 9, 24); // wider than a PackBits run
     std::string ppm = WritePpm(src.p, "src.ppm");
     Record few;
     FillPattern(few.p, 150, 9, 8);
@@ -41,34 +41,37 @@ TEST(Psd, ReadsFilesFromImageMagick) {
         Record ours;
         ASSERT_EQ(psd_load_image(out.c_str(), ours.p), ER_SUCCESS);
         EXPECT_EQ(ours->bitcount, c.bits);
-        if (c.ref) ExpectSamePixels(c.ref, ours.p, c.tol, false);
-        else ExpectWeReadPeer(psd_load_image, out, c.tol);
+        if (c.ref)
+            ExpectSamePixels(c.ref, ours.p, c.tol, false);
+        else
+            ExpectWeReadPeer(psd_load_image, out, c.tol);
         if (c.bits == 32) EXPECT_EQ(PixelOf(ours.p, 3, 2).a, 128);
     }
 }
 
 // Bitmap mode (no peer here writes it): 9 x 1, one bit per pixel, a set bit black, raw rows.
 TEST(Psd, HandMadeBitmapMode) {
-    Bytes f = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 9, 0, 1, 0, 0,
-               0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA0, 0x80};
+    Bytes f = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0,    0,
+               9,   0,   1,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA0, 0x80};
     Record r;
     ASSERT_EQ(LoadBytes(psd_load_image, f, "bitmap.psd", r), ER_SUCCESS);
     ASSERT_EQ(r->bitcount, 1u);
     const int expected[9] = {0, 255, 0, 255, 255, 255, 255, 255, 0};
-    for (std::uint32_t x = 0; x < 9; ++x) EXPECT_EQ(PixelOf(r.p, x, 0).r, expected[x]) << x;
+    for (std::uint32_t x = 0; x < 9; ++x)
+        EXPECT_EQ(PixelOf(r.p, x, 0).r, expected[x]) << x;
 }
 
 // A 2 x 1 RGB file by hand: header, three empty sections, PackBits rows.
 Bytes HandMade() {
-    Bytes f = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 8, 0, 3,
-               0, 0, 0, 0,   // colour mode data
-               0, 0, 0, 0,   // image resources
-               0, 0, 0, 0,   // layers and masks
-               0, 1,         // PackBits
-               0, 2, 0, 3, 0, 2,            // row lengths: red, green, blue
-               0xFF, 0x11,                  // red: two of 0x11
-               0x01, 0x22, 0x33,            // green: two literals
-               0xFF, 0x44};                 // blue: two of 0x44
+    Bytes f = {'8',  'B',  'P',  'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0,
+               0,    0,    1,    0,   0, 0, 2, 0, 8, 0, 3, 0, 0, 0, 0, // colour mode data
+               0,    0,    0,    0,                                    // image resources
+               0,    0,    0,    0,                                    // layers and masks
+               0,    1,                                                // PackBits
+               0,    2,    0,    3,   0, 2,                            // row lengths: red, green, blue
+               0xFF, 0x11,                                             // red: two of 0x11
+               0x01, 0x22, 0x33,                                       // green: two literals
+               0xFF, 0x44};                                            // blue: two of 0x44
     return f;
 }
 
@@ -91,11 +94,16 @@ TEST(Psd, DamagedFilesAreRefused) {
         const char* name;
         std::size_t offset;
         std::uint8_t value;
-    } patches[] = {{"run past the row", 46, 0xFE},      {"literal past the row", 48, 0x05},
-                   {"row length past the end", 41, 0x7F}, {"huge width", 18, 0x7F},
-                   {"huge height", 14, 0x01},           {"no channels", 13, 0},
-                   {"mode Lab", 25, 9},                 {"depth 32", 23, 32},
-                   {"compression 2", 39, 2},            {"resources past the end", 30, 0x7F},
+    } patches[] = {{"run past the row", 46, 0xFE},
+                   {"literal past the row", 48, 0x05},
+                   {"row length past the end", 41, 0x7F},
+                   {"huge width", 18, 0x7F},
+                   {"huge height", 14, 0x01},
+                   {"no channels", 13, 0},
+                   {"mode Lab", 25, 9},
+                   {"depth 32", 23, 32},
+                   {"compression 2", 39, 2},
+                   {"resources past the end", 30, 0x7F},
                    {"version 3", 5, 3}};
     for (const Patch& p : patches) {
         Bytes b = HandMade();

@@ -7,7 +7,7 @@ using namespace codec2;
 namespace {
 
 TEST(Ras, RoundTripAndPeersReadOurs) {
-    for (std::uint32_t bits : {24u, 8u, 1u, 32u}) {  // 24 is the saved depth; others go out as 24
+    for (std::uint32_t bits : {24u, 8u, 1u, 32u}) { // 24 is the saved depth; others go out as 24
         Record src;
         FillPattern(src.p, 25, 9, bits, false, true);
         std::string name = "rt" + std::to_string(bits) + ".ras";
@@ -27,11 +27,15 @@ TEST(Ras, ReadsFilesFromPeers) {
     struct Peer {
         const char* cmd;
         std::string in;
-    } peers[] = {{"pnmtorast -standard", ppm},     {"pnmtorast -rle", ppm},
-                 {"pnmtorast -standard", fewPpm},  {"pnmtorast -rle", fewPpm},
-                 {"ppmtopgm | pnmtorast", ppm},    {"ppmtopgm | pgmtopbm | pnmtorast -rle", ppm},
+    } peers[] = {{"pnmtorast -standard", ppm},
+                 {"pnmtorast -rle", ppm},
+                 {"pnmtorast -standard", fewPpm},
+                 {"pnmtorast -rle", fewPpm},
+                 {"ppmtopgm | pnmtorast", ppm},
+                 {"ppmtopgm | pgmtopbm | pnmtorast -rle", ppm},
                  {"ppmtopgm | pgmtopbm | pnmtorast -standard", ppm},
-                 {"convert - sun:-", ppm},         {"convert - -type palette sun:-", fewPpm},
+                 {"convert - sun:-", ppm},
+                 {"convert - -type palette sun:-", fewPpm},
                  {"convert - -monochrome sun:-", ppm}};
     int i = 0;
     for (const Peer& p : peers) {
@@ -55,8 +59,9 @@ TEST(Ras, DamagedFilesAreRefused) {
             const char* name;
             std::size_t offset;
             std::uint8_t value;
-        } patches[] = {{"huge width", 4, 0x7F}, {"huge height", 8, 0x01}, {"depth 7", 15, 7},
-                       {"type 9", 23, 9},       {"map type 5", 27, 5},     {"map length odd", 31, 0x01},
+        } patches[] = {{"huge width", 4, 0x7F},      {"huge height", 8, 0x01},
+                       {"depth 7", 15, 7},           {"type 9", 23, 9},
+                       {"map type 5", 27, 5},        {"map length odd", 31, 0x01},
                        {"map length huge", 28, 0x7F}};
         for (const Patch& p : patches) {
             Bytes b = good;

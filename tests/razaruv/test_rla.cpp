@@ -19,14 +19,16 @@ TEST(Rla, RoundTrip) {
 // A 2 x 1 RLA with red, green, blue and one matte channel.
 Bytes HandMade() {
     Bytes f(740, 0);
-    auto be16 = [&](std::size_t at, std::uint16_t v) { f[at] = std::uint8_t(v >> 8), f[at + 1] = std::uint8_t(v); };
-    be16(2, 1), be16(10, 1);  // window and active window: right = 1, top = 0
+    auto be16 = [&](std::size_t at, std::uint16_t v) {
+        f[at] = std::uint8_t(v >> 8), f[at + 1] = std::uint8_t(v);
+    };
+    be16(2, 1), be16(10, 1); // window and active window: right = 1, top = 0
     be16(20, 3), be16(22, 1), be16(26, 0xFFFE), be16(658, 8);
-    f.insert(f.end(), {0, 0, 0x02, 0xE8});  // the only scanline starts at 744
-    Bytes line = {0, 2, 0x01, 0x80,          // red: run of two 0x80
-                  0, 3, 0xFE, 0x10, 0x20,    // green: two literals
-                  0, 2, 0x01, 0x30,          // blue: run of two
-                  0, 2, 0x01, 0xFF};         // matte: opaque
+    f.insert(f.end(), {0, 0, 0x02, 0xE8}); // the only scanline starts at 744
+    Bytes line = {0, 2, 0x01, 0x80,        // red: run of two 0x80
+                  0, 3, 0xFE, 0x10, 0x20,  // green: two literals
+                  0, 2, 0x01, 0x30,        // blue: run of two
+                  0, 2, 0x01, 0xFF};       // matte: opaque
     f.insert(f.end(), line.begin(), line.end());
     return f;
 }
@@ -45,10 +47,14 @@ TEST(Rla, DamagedFilesAreRefused) {
         const char* name;
         std::size_t offset;
         std::uint8_t value;
-    } patches[] = {{"offset past the end", 740, 0x7F},  {"run past the row", 746, 0x05},
-                   {"literals past the row", 750, 0xF0}, {"length past the end", 744, 0x40},
-                   {"huge width", 10, 0x7F},             {"right left of left", 8, 0x7F},
-                   {"five channels", 21, 5},             {"16-bit channels", 659, 16}};
+    } patches[] = {{"offset past the end", 740, 0x7F},
+                   {"run past the row", 746, 0x05},
+                   {"literals past the row", 750, 0xF0},
+                   {"length past the end", 744, 0x40},
+                   {"huge width", 10, 0x7F},
+                   {"right left of left", 8, 0x7F},
+                   {"five channels", 21, 5},
+                   {"16-bit channels", 659, 16}};
     for (const Patch& p : patches) {
         Bytes b = HandMade();
         b[p.offset] = p.value;

@@ -35,14 +35,14 @@ TEST(Rle, ReadsFilesFromPnmtorle) {
 }
 
 // 3 x 2, one channel, background 0x55: header, background byte, then opcodes.
-const Bytes kHand = {0x52, 0xCC, 0, 0, 0, 0, 3, 0, 2, 0, 0x00, 1, 8, 0, 0,
-                     0x55,                    // background
-                     3, 1,                    // skip one pixel
-                     6, 1, 0x20, 0,           // run of two 0x20 (bottom row, x = 1 and 2)
-                     1, 1,                    // next line (the top row)
-                     2, 0,                    // channel 0 again, x back to 0
-                     5, 0, 0x99, 0,           // one byte of data, padded
-                     7, 0};                   // end
+const Bytes kHand = {0x52, 0xCC, 0,    0, 0, 0, 3, 0, 2, 0, 0x00, 1, 8, 0, 0,
+                     0x55,                // background
+                     3,    1,             // skip one pixel
+                     6,    1,    0x20, 0, // run of two 0x20 (bottom row, x = 1 and 2)
+                     1,    1,             // next line (the top row)
+                     2,    0,             // channel 0 again, x back to 0
+                     5,    0,    0x99, 0, // one byte of data, padded
+                     7,    0};            // end
 
 TEST(Rle, HandMadeOpcodes) {
     Record r;
@@ -82,18 +82,19 @@ TEST(Rle, DamagedFilesAreRefused) {
 }
 
 TEST(Rle, RunsSkipsAndLinesPastThePictureAreClipped) {
-    const Bytes f = {0x52, 0xCC, 0, 0, 0, 0, 3, 0, 2, 0, 0x00, 1, 8, 0, 0, 0x55,
-                     3, 1,                          // skip one pixel
-                     6 | 0x40, 0, 0xFF, 0xFF, 0x20, 0,  // a run of 65536 from x = 1
-                     1, 200,                        // far above the picture
-                     5, 0, 0x99, 0,                 // data nowhere inside
-                     3 | 0x40, 0, 0xFF, 0x7F,       // skip far right
-                     7, 0};
+    const Bytes f = {0x52,     0xCC, 0,    0,    0,    0, 3,    0, 2,
+                     0,        0x00, 1,    8,    0,    0, 0x55, 3, 1, // skip one pixel
+                     6 | 0x40, 0,    0xFF, 0xFF, 0x20, 0,             // a run of 65536 from x = 1
+                     1,        200,                                   // far above the picture
+                     5,        0,    0x99, 0,                         // data nowhere inside
+                     3 | 0x40, 0,    0xFF, 0x7F,                      // skip far right
+                     7,        0};
     Record r;
     ASSERT_EQ(LoadBytes(rle_load_image, f, "clipped.rle", r), ER_SUCCESS);
     EXPECT_EQ(PixelOf(r.p, 0, 1), (Colour{0x55, 0x55, 0x55}));
     EXPECT_EQ(PixelOf(r.p, 2, 1), (Colour{0x20, 0x20, 0x20}));
-    for (std::uint32_t x = 0; x < 3; ++x) EXPECT_EQ(PixelOf(r.p, x, 0), (Colour{0x55, 0x55, 0x55})) << x;
+    for (std::uint32_t x = 0; x < 3; ++x)
+        EXPECT_EQ(PixelOf(r.p, x, 0), (Colour{0x55, 0x55, 0x55})) << x;
 }
 
 } // namespace

@@ -48,9 +48,12 @@ TEST(Tga, ReadsFilesFromPeers) {
     struct Peer {
         const char* cmd;
         std::string input;
-    } peers[] = {{"ppmtotga -rgb -norle", ppm},       {"ppmtotga -rgb", ppm},
-                 {"ppmtotga -cmap", fewPpm},         {"ppmtotga -cmap -norle", fewPpm},
-                 {"ppmtotga -mono", ppm},            {"convert - tga:-", ppm},
+    } peers[] = {{"ppmtotga -rgb -norle", ppm},
+                 {"ppmtotga -rgb", ppm},
+                 {"ppmtotga -cmap", fewPpm},
+                 {"ppmtotga -cmap -norle", fewPpm},
+                 {"ppmtotga -mono", ppm},
+                 {"convert - tga:-", ppm},
                  {"convert - -compress rle tga:-", ppm},
                  {"convert - -orient TopLeft tga:-", ppm},
                  {"convert - -type palette tga:-", fewPpm},
@@ -66,9 +69,9 @@ TEST(Tga, ReadsFilesFromPeers) {
 
 TEST(Tga, HandMadeRunsCrossRowsAndOriginsFlip) {
     // 3 x 2 true colour, run-length coded, top-left origin (descriptor bit 5), 24 bits.
-    Bytes f = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20,
-               0x83, 1, 2, 3,             // four copies of (r3 g2 b1): runs on into row two
-               0x01, 9, 8, 7, 6, 5, 4};   // two literal pixels
+    Bytes f = {0,    0, 10, 0, 0, 0,  0,    0,    0, 0, 0,
+               0,    3, 0,  2, 0, 24, 0x20, 0x83, 1, 2, 3, // four copies of (r3 g2 b1): runs on into row two
+               0x01, 9, 8,  7, 6, 5,  4};                  // two literal pixels
     Record r;
     ASSERT_EQ(LoadBytes(tga_load_image, f, "hand.tga", r), ER_SUCCESS);
     EXPECT_EQ(PixelOf(r.p, 0, 0), (Colour{3, 2, 1}));
@@ -90,17 +93,18 @@ TEST(Tga, HandMadeRunsCrossRowsAndOriginsFlip) {
 }
 
 TEST(Tga, DamagedHeadersAreRefused) {
-    Bytes base = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
-                  1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    Bytes base = {0, 0,  2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2,  0,  2,
+                  0, 24, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     Record ok;
     ASSERT_EQ(LoadBytes(tga_load_image, base, "base.tga", ok), ER_SUCCESS);
     struct Patch {
         const char* name;
         std::size_t offset;
         std::uint8_t value;
-    } patches[] = {{"huge width", 13, 0xFF},     {"zero height", 14, 0},       {"depth 7", 16, 7},
-                   {"image type 4", 2, 4},       {"map type 2", 1, 2},         {"map without entries size", 1, 1},
-                   {"long id field", 0, 200},    {"colour map type 1 at 24", 2, 1}};
+    } patches[] = {{"huge width", 13, 0xFF},  {"zero height", 14, 0},
+                   {"depth 7", 16, 7},        {"image type 4", 2, 4},
+                   {"map type 2", 1, 2},      {"map without entries size", 1, 1},
+                   {"long id field", 0, 200}, {"colour map type 1 at 24", 2, 1}};
     for (const Patch& p : patches) {
         Bytes b = base;
         b[p.offset] = p.value;

@@ -21,8 +21,8 @@ TEST(Xbm, ReadsFilesFromPeers) {
     Record src;
     FillPattern(src.p, 27, 9, 1);
     std::string ppm = WritePpm(src.p, "src.ppm");
-    const char* cmds[] = {"ppmtopgm | pgmtopbm -threshold | pbmtoxbm", "ppmtopgm | pgmtopbm -threshold | pbmtoxbm -x10",
-                          "convert - xbm:-"};
+    const char* cmds[] = {"ppmtopgm | pgmtopbm -threshold | pbmtoxbm",
+                          "ppmtopgm | pgmtopbm -threshold | pbmtoxbm -x10", "convert - xbm:-"};
     int i = 0;
     for (const char* cmd : cmds) {
         std::string out = TempFile("peer" + std::to_string(i++) + ".xbm");
@@ -53,7 +53,7 @@ TEST(Xbm, DamagedFilesAreRefused) {
     SAVESTR params{};
     ASSERT_EQ(xbm_save_image(path.c_str(), src.p, &params), ER_SUCCESS);
     Bytes whole = ReadBytes(path);
-    whole.resize(whole.size() - 2);  // keep "}" last: the ";\n" after it is not needed
+    whole.resize(whole.size() - 2); // keep "}" last: the ";\n" after it is not needed
     ExpectPrefixesRefused(xbm_load_image, whole, "prefix.xbm");
     const char* bad[] = {
         "#define a_width 40000\n#define a_height 1\nstatic char a_bits[] = { 0x00 };",

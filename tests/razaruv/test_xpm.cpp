@@ -24,7 +24,7 @@ INSTANTIATE_TEST_SUITE_P(Bits, XpmDepth, ::testing::Values(1u, 4u, 8u));
 TEST(Xpm, TransparentColourSurvives) {
     Record src;
     FillPattern(src.p, 6, 4, 4);
-    src->palette[3] = PALITEM{255, 0, 255, 0};  // blue 255, green 0, red 255
+    src->palette[3] = PALITEM{255, 0, 255, 0}; // blue 255, green 0, red 255
     src->colorkey = 0x00FF00FF;
     std::string path = TempFile("key.xpm");
     SAVESTR params{};
@@ -41,7 +41,7 @@ TEST(Xpm, ReadsFilesFromPeers) {
     struct Source {
         std::uint32_t bits;
         const char* cmd;
-        const char* reader;  // xpmtoppm wants "static char", which ImageMagick does not write
+        const char* reader; // xpmtoppm wants "static char", which ImageMagick does not write
     } sources[] = {{4, "ppmtoxpm", "xpmtoppm"},
                    {8, "ppmtoxpm", "xpmtoppm"},
                    {24, "ppmtoxpm", "xpmtoppm"},
@@ -60,9 +60,10 @@ TEST(Xpm, ReadsFilesFromPeers) {
 }
 
 TEST(Xpm, HandWrittenColoursAndWideCodes) {
-    std::string t = "/* XPM */\nstatic char *x[] = {\n/* size */\n\"4 1 4 3\",\n"
-                    "\"aaa c #F00\",\n\"bbb s sym m white c None\",\n\"ccc g gray50\",\n\"d\\\"d c #0000FFFF0000\",\n"
-                    "\"aaabbbcccd\\\"d\"};\n";
+    std::string t =
+        "/* XPM */\nstatic char *x[] = {\n/* size */\n\"4 1 4 3\",\n"
+        "\"aaa c #F00\",\n\"bbb s sym m white c None\",\n\"ccc g gray50\",\n\"d\\\"d c #0000FFFF0000\",\n"
+        "\"aaabbbcccd\\\"d\"};\n";
     Record r;
     ASSERT_EQ(LoadBytes(xpm_load_image, Bytes(t.begin(), t.end()), "hand.xpm", r), ER_SUCCESS);
     ASSERT_EQ(r->bitcount, 4u);
@@ -80,7 +81,8 @@ TEST(Xpm, DamagedFilesAreRefused) {
     SAVESTR params{};
     ASSERT_EQ(xpm_save_image(path.c_str(), src.p, &params), ER_SUCCESS);
     Bytes whole = ReadBytes(path);
-    while (whole.back() != '"') whole.pop_back();  // the text after the last string is not needed
+    while (whole.back() != '"')
+        whole.pop_back(); // the text after the last string is not needed
     ExpectPrefixesRefused(xpm_load_image, whole, "prefix.xpm");
     const char* bad[] = {
         "/* XPM */ \"40000 1 1 1\", \"a c #000\", \"a\"",
