@@ -73,21 +73,18 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BmpFromPeer,
 // A 4 x 2 RLE4 bitmap made from the format's description: the bottom row is the run
 // "4 pixels alternating 1 and 2", the top row an absolute run of 3, 0, 1, 2.
 std::vector<std::uint8_t> Rle4File() {
+    // clang-format off
     std::vector<std::uint8_t> f = {
-        'B', 'M',  0,    0,    0, 0, 0,   0, 0, 0,   14 + 40 + 16,
-        0,   0,    0, // file header, pixels at 70
-        40,  0,    0,    0,    4, 0, 0,   0, 2, 0,   0,
-        0, // size, width 4, height 2
-        1,   0,    4,    0,    2, 0, 0,   0, 0, 0,   0,
-        0, // planes, 4 bits, BI_RLE4
-        0,   0,    0,    0,    0, 0, 0,   0, 4, 0,   0,
-        0,   0,    0,    0,    0, // 4 colours used
-        0,   0,    0,    0,    0, 0, 255, 0, 0, 255, 0,
-        0,   255,  0,    0,    0,    // black, red, green, blue
-        4,   0x12, 0,    0,          // bottom row: run, end of line
-        0,   4,    0x30, 0x12, 0, 0, // top row: absolute 3 0 1 2, end of line
-        0,   1,                      // end of bitmap
+        'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 14 + 40 + 16, 0, 0, 0, // file header, pixels at 70
+        40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0,                  // size, width 4, height 2
+        1, 0, 4, 0, 2, 0, 0, 0, 0, 0, 0, 0,                   // planes, 4 bits, BI_RLE4
+        0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0,       // 4 colours used
+        0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, // black, red, green, blue
+        4, 0x12, 0, 0,                                        // bottom row: run, end of line
+        0, 4, 0x30, 0x12, 0, 0,                               // top row: absolute 3 0 1 2, end of line
+        0, 1,                                                 // end of bitmap
     };
+    // clang-format on
     return f;
 }
 

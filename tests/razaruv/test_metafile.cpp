@@ -59,8 +59,8 @@ std::vector<std::uint8_t> Wmf(bool placeable, bool withEof = true) {
     w.u32le(0x00CC0020), w.u16le(0);
     w.u16le(1), w.u16le(2), w.u16le(0), w.u16le(0);    // source height, width, y, x
     w.u16le(10), w.u16le(20), w.u16le(10), w.u16le(0); // destination height, width, y, x
-    w.u32le(40), w.i32le(2), w.i32le(1), w.u16le(1), w.u16le(24),
-        w.zeros(24);                                                    // BITMAPINFOHEADER 2x1, 24 bits
+    w.u32le(40), w.i32le(2), w.i32le(1), w.u16le(1), w.u16le(24); // BITMAPINFOHEADER 2x1, 24 bits
+    w.zeros(24);
     w.u8(0), w.u8(255), w.u8(0), w.u8(0), w.u8(0), w.u8(0), w.u16le(0); // green, black, padding
     WmfRecord(w, 0x0102, {1});                                          // SETBKMODE transparent
     WmfRecord(w, 0x0209, {0, 0});                                       // SETTEXTCOLOR black
@@ -103,14 +103,17 @@ std::vector<std::uint8_t> Emf(bool withEof = true) {
     rec(39, {2, 0, kBlue, 0});
     rec(37, {2});
     rec(42, {20, 0, 40, 20}); // ELLIPSE
-    // STRETCHDIBITS: bounds, dest (0,10), source (0,0) 2x1, header at 80 (40 bytes), bits at 120 (8 bytes).
-    rec(81, {0,        10, 19, 19, 0, 10,           0, 0, 2, 1, 80, 40, 120, 8, 0, 0x00CC0020,
-             20,       10, 40, 2,  1, 1 | 24 << 16, 0, 0, 0, 0, 0,  0, // BITMAPINFOHEADER 2x1 24 bits
-             0x00FF00, 0,  0});                                        // green, black, padding
-    rec(18, {1});                                                      // SETBKMODE transparent
-    rec(24, {0});                                                      // SETTEXTCOLOR black
-    rec(82, {3, std::uint32_t(-14), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-             0}); // font ih 3
+    // clang-format off
+    // STRETCHDIBITS: bounds, destination (0,10), source (0,0) 2 x 1, header at 80 (40 bytes),
+    // bits at 120 (8 bytes), DIB_RGB_COLORS, SRCCOPY, destination size 20 x 10.
+    rec(81, {0, 10, 19, 19, 0, 10, 0, 0, 2, 1, 80, 40, 120, 8, 0, 0x00CC0020, 20, 10,
+             40, 2, 1, 1 | 24 << 16, 0, 0, 0, 0, 0, 0,        // BITMAPINFOHEADER 2 x 1, 24 bits
+             0x00FF00, 0, 0});                                 // green, black, padding
+    rec(18, {1});                                             // SETBKMODE transparent
+    rec(24, {0});                                             // SETTEXTCOLOR black
+    rec(82, {3, std::uint32_t(-14), 0, 0, 0, 700, 0, 0, 0,    // EXTCREATEFONTINDIRECTW ih 3, bold, -14
+             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    // clang-format on
     rec(37, {3});
     // EXTTEXTOUTW: bounds, graphics mode, scales, reference (42,2), 2 chars at offset 76, options, rect, dx
     // at 80.
