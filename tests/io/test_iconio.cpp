@@ -182,9 +182,13 @@ TEST(Exporters, BmpWritesOneFilePerPageAtTheChosenDepths) {
 TEST(Exporters, PngPageHasThePixelsOfThePageDrawnOnWhite) {
     fs::path dir = FreshDir("png");
     TQvIconList list;
-    // Mask byte 0xF0: the left half of every row of eight is transparent.
+    // Mask byte 0xF0 over black colour bits: the left half of every eight pixels is transparent.
     auto& icon = list.Add();
-    icon.AddPage(test::MakePage({.Width = 16, .Height = 16, .Bits = 24, .MaskByte = 0xF0}));
+    auto fill = [](std::size_t i) {
+        std::size_t x = (i % 48) / 3;
+        return x % 8 < 4 ? std::uint8_t(0) : std::uint8_t(i * 7 + 3);
+    };
+    icon.AddPage(test::MakePage({.Width = 16, .Height = 16, .Bits = 24, .Fill = fill, .MaskByte = 0xF0}));
     icon.SetName("p");
     TIconExport* png = Registry().FindExporter("PNG");
     int exported = 0;
@@ -198,6 +202,7 @@ TEST(Exporters, PngPageHasThePixelsOfThePageDrawnOnWhite) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) ASSERT_EQ(loaded.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
     EXPECT_EQ(loaded.GetPixel(0, 0), clWhite);
+    EXPECT_NE(loaded.GetPixel(4, 0), clWhite);
 }
 
 TEST(Exporters, StopAtTheFirstFailureKeepingWhatWasWritten) {
@@ -232,4 +237,77 @@ TEST(Exporters, JpegQualityIsReadFromTheSettingsAtEveryExport) {
     std::ofstream(ini) << "[PlugIn_Jpeg_SavePara]\nQuality=10\n";
     ASSERT_TRUE(jpg->Export(list, {0}, false, 0, 0, dir.string(), "lib", exported)) << jpg->LastError;
     EXPECT_GT(fs::file_size(dir / "q_48_48_24b.JPG"), fs::file_size(dir / "q_48_48_24b_1.JPG"));
+}
+
+TEST(Importers, ControlPanelFilesGiveASmallAndALargeSixteenColourPagePerGroup) {
+    fs::path dir = FreshDir("apps");
+    TQvIconList groups;
+    groups.Add(IconWithPages("one", {{48, 32}, {32, 24}, {16, 8}}));
+    groups.Add(IconWithPages("two", {{32, 8}}));
+    std::string cpl = (dir / "panel.cpl").string();
+    {
+        TIconExport* icl = Registry().FindExporter("ICL");
+        int exported = 0;
+        ASSERT_TRUE(icl->Export(groups, {0, 1}, false, 0, 0, dir.string(), cpl, exported)) << icl->LastError;
+    }
+    TQvIconList list;
+    int count = 0;
+    TIconIO& io = Registry();
+    ASSERT_TRUE(io.ImportFile(list, cpl, count)) << io.LastError;
+    ASSERT_EQ(count, 2);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(list.Items(i).Name(), "panel");
+    const TQvIcon& first = list.Items(0);
+    ASSERT_EQ(first.PageCount(), 2);
+    EXPECT_EQ(first.PageInfo(0).Width, 16);
+    EXPECT_EQ(first.PageInfo(1).Width, 32);
+    EXPECT_EQ(first.PageInfo(0).BitCount, 4);
+    EXPECT_EQ(first.PageInfo(1).BitCount, 4);
+    // A group without a 16 x 16 image gives its nearest image twice, both as 32 x 32.
+    EXPECT_EQ(list.Items(1).PageCount(), 2);
+
+    std::ofstream(dir / "empty.ocx") << "not a program file";
+    ASSERT_TRUE(io.ImportFile(list, (dir / "empty.ocx").string(), count));
+    EXPECT_EQ(count, 0);
+}
+
+TEST(Importers, ScreenCaptureWithoutACaptureSourceFailsClearly) {
+    TIconImport* capture = Registry().ScreenCaptureImporter;
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->Description, "Screen Capture");
+    EXPECT_TRUE(capture->Has(ioImportPages));
+    std::uint16_t pages = 0;
+    EXPECT_FALSE(capture->ImportPage("", pages, nullptr));
+    EXPECT_FALSE(capture->LastError.empty());
+}
+
+TEST(Importers, IconFilesAndCursorsBecomeOneIconNamedAfterTheFile) {
+    fs::path dir = FreshDir("icons");
+    auto icon = IconWithPages("ignored", {{16, 4}, {32, 8}});
+    std::string ico = (dir / "Disk.ico").string();
+    ASSERT_TRUE(icon->SaveToIconFile(ico, false, 0, 0));
+    // The same bytes as a cursor: type 2 in the header.
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream in(ico, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bytes[2] = 2;
+    std::string cur = (dir / "Pointer.cur").string();
+    std::ofstream(cur, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    TQvIconList list;
+    int count = 0;
+    ASSERT_TRUE(Registry().ImportFile(list, ico, count));
+    ASSERT_TRUE(Registry().ImportFile(list, cur, count));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(0).Name(), "Disk");
+    EXPECT_EQ(list.Items(1).Name(), "Pointer");
+    EXPECT_EQ(list.Items(1).PageCount(), 2);
+    EXPECT_TRUE(list.Items(1).SameAs(*icon));
+    // Written back, a cursor becomes an icon file of type 1.
+    std::string back = (dir / "back.ico").string();
+    ASSERT_TRUE(list.Items(1).SaveToIconFile(back, false, 0, 0));
+    std::ifstream in(back, std::ios::binary);
+    char header[4];
+    in.read(header, 4);
+    EXPECT_EQ(header[2], 1);
 }
