@@ -242,6 +242,32 @@ private slots:
         QCOMPARE(view.ScrollBar()->value(), 11);
     }
 
+    void paintDrawsThePlacedItemsFromTheTop() {
+        TFakeSource source(200, 72, 64);
+        source.SetBackColor(RGB(0, 0, 80));
+        TZaRedirListView2 view;
+        SizeView(view, 720, 100); // one full row and a partly shown one
+        view.SetSource(&source);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.Scroll(scLineDown);
+        source.drawn.clear();
+        view.PaintToBitmap();
+        std::vector<int> expected;
+        // Rows at 0 and 64; item 30 wraps onto the row at 128, below the edge, and is still drawn.
+        for (int i = 10; i <= 30; ++i) expected.push_back(i);
+        QCOMPARE(source.drawn, expected);
+        const QImage& bitmap = view.PaintBitmap();
+        QCOMPARE(bitmap.size(), view.size());
+        QCOMPARE(bitmap.pixelColor(0, 0), QColor(255, 0, 0));  // the frame of item 10's cell
+        QCOMPARE(bitmap.pixelColor(10, 10), QColor(0, 0, 80)); // background inside it
+
+        view.SetDisablePaint(true);
+        source.drawn.clear();
+        view.PaintToBitmap();
+        QVERIFY(source.drawn.empty());
+    }
+
     void resizeRearranges() {
         TFakeSource source(30, 72, 64);
         TZaRedirListView2 view;

@@ -115,6 +115,7 @@ private:
     void DrawSelectRect(QPainter& painter, const QPoint& corner1, const QPoint& corner2) const;
     void DrawFocusRect(QPainter& painter);
     TViewLayout::TChanged CellChanged();
+    void RepaintChangedCells();
 
     TViewLayout layout_;
     TZaRedirListView2Options options_ = kDefaultViewOptions;
@@ -126,6 +127,7 @@ private:
 
     int currentSelected_ = -1;
     int editIndex_ = -1;
+    bool editorWantsFocus_ = false; // the editor takes the focus when first placed, not at every paint
     bool prepareDrag_ = false;
     QPoint pressPoint_;
     bool draggingOut_ = false;

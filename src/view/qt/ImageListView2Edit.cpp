@@ -9,7 +9,11 @@ namespace vellorin {
 
 bool TZaRedirListView2::IsEditing() const { return !editor_->isHidden(); }
 
-void TZaRedirListView2::HideEditor() { editor_->hide(); }
+void TZaRedirListView2::HideEditor() {
+    const bool hadFocus = editor_->hasFocus();
+    editor_->hide();
+    if (hadFocus) setFocus(); // the keys go back to the grid, not to the next widget in the tab order
+}
 
 void TZaRedirListView2::BeginEdit(int index, bool redraw) {
     if (!layout_.Source || index < 0 || index >= layout_.Count()) return;
@@ -17,6 +21,7 @@ void TZaRedirListView2::BeginEdit(int index, bool redraw) {
     editor_->setText(QString::fromStdString(NameToUtf8(layout_.Source->GetCaption(index))));
     editor_->selectAll();
     editor_->show();
+    editorWantsFocus_ = true;
     if (redraw) InvalidateItem(index);
 }
 

@@ -14,15 +14,35 @@ constexpr int kDragThreshold = 10; // a prepared drag starts beyond this many pi
 }
 
 TViewLayout::TChanged TZaRedirListView2::CellChanged() {
-    return [this](int index) { InvalidateItem(index); };
+    // Cells are repainted together once the change is done (a range may touch the whole library).
+    return [this](int) { bitmapDirty_ = true; };
+}
+
+void TZaRedirListView2::RepaintChangedCells() {
+    if (bitmapDirty_) update(0, 0, AvailWidth(), height());
 }
 
 int TZaRedirListView2::HitTest(int x, int y, int& part) const { return layout_.HitTest(x, y, part); }
 
-void TZaRedirListView2::SelectOnly(int index) { layout_.SelectOnly(index, CellChanged()); }
-void TZaRedirListView2::ToggleSelect(int index) { layout_.ToggleSelect(index, CellChanged()); }
-void TZaRedirListView2::SelectRange(int from, int to) { layout_.SelectRange(from, to, CellChanged()); }
-void TZaRedirListView2::SelectInRect(const TRect& rect) { layout_.SelectInRect(rect, CellChanged()); }
+void TZaRedirListView2::SelectOnly(int index) {
+    layout_.SelectOnly(index, CellChanged());
+    RepaintChangedCells();
+}
+
+void TZaRedirListView2::ToggleSelect(int index) {
+    layout_.ToggleSelect(index, CellChanged());
+    RepaintChangedCells();
+}
+
+void TZaRedirListView2::SelectRange(int from, int to) {
+    layout_.SelectRange(from, to, CellChanged());
+    RepaintChangedCells();
+}
+
+void TZaRedirListView2::SelectInRect(const TRect& rect) {
+    layout_.SelectInRect(rect, CellChanged());
+    RepaintChangedCells();
+}
 
 void TZaRedirListView2::BeginDragOut() { emit OnBeginDragOut(this); }
 

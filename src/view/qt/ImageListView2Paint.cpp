@@ -14,15 +14,17 @@ namespace {
 // The rename editor as the source places it while painting a cell in edit mode.
 class TLineEditPlacer : public TItemEditor {
 public:
-    explicit TLineEditPlacer(QLineEdit* editor) : editor_(editor) {}
+    TLineEditPlacer(QLineEdit* editor, bool& wantsFocus) : editor_(editor), wantsFocus_(wantsFocus) {}
     void PlaceEditor(const TRect& r) override {
         editor_->setGeometry(r.Left, r.Top, r.Width(), r.Height());
         editor_->show();
-        editor_->setFocus();
+        if (wantsFocus_) editor_->setFocus();
+        wantsFocus_ = false;
     }
 
 private:
     QLineEdit* editor_;
+    bool& wantsFocus_;
 };
 } // namespace
 
@@ -46,7 +48,7 @@ void TZaRedirListView2::PaintToBitmap() {
     int firstUnplaced = layout_.TopIndex;
     {
         TQtItemCanvas canvas(paintBitmap_, font());
-        TLineEditPlacer placer(editor_);
+        TLineEditPlacer placer(editor_, editorWantsFocus_);
         const bool readonly = options_ & voReadonly;
         firstUnplaced = layout_.Walk([&](const TPlacedItem& p) {
             source->DrawItem(canvas, placer, p.Index, p.X, p.Y, !readonly && p.Index == editIndex_);
@@ -54,7 +56,7 @@ void TZaRedirListView2::PaintToBitmap() {
         });
     }
     // Scrolling the edited item out of view hides the editor; the next release commits the edit.
-    if (IsEditing() && (editIndex_ < layout_.TopIndex || editIndex_ >= firstUnplaced)) editor_->hide();
+    if (IsEditing() && (editIndex_ < layout_.TopIndex || editIndex_ >= firstUnplaced)) HideEditor();
 }
 
 void TZaRedirListView2::paintEvent(QPaintEvent*) {
