@@ -156,7 +156,8 @@ int LoadXpm(std::span<const std::uint8_t> data, LPINFOSTR info) {
     if (width > kMaxSide || height > kMaxSide ||
         !DimensionsAcceptable(std::uint32_t(width), std::uint32_t(height)))
         return ER_BADIMAGE;
-    if (cpp == 0 || cpp > 8 || ncolors == 0 || ncolors > s.size() || 1 + ncolors + height > s.size())
+    // Codes wider than 64 characters would name more colours than any file holds.
+    if (cpp == 0 || cpp > 64 || ncolors == 0 || ncolors > s.size() || 1 + ncolors + height > s.size())
         return ER_BADIMAGE;
 
     std::vector<Rgba> colours(ncolors);

@@ -59,6 +59,15 @@ TEST(Xpm, ReadsFilesFromPeers) {
     }
 }
 
+TEST(Xpm, NineCharacterCodes) {
+    std::string t =
+        "/* XPM */ \"2 1 2 9\", \"aaaaaaaaa c #102030\", \"aaaaaaaab c white\", \"aaaaaaaabaaaaaaaaa\"";
+    Record r;
+    ASSERT_EQ(LoadBytes(xpm_load_image, Bytes(t.begin(), t.end()), "nine.xpm", r), ER_SUCCESS);
+    EXPECT_EQ(PixelOf(r.p, 0, 0), (Colour{255, 255, 255}));
+    EXPECT_EQ(PixelOf(r.p, 1, 0), (Colour{0x10, 0x20, 0x30}));
+}
+
 TEST(Xpm, HandWrittenColoursAndWideCodes) {
     std::string t =
         "/* XPM */\nstatic char *x[] = {\n/* size */\n\"4 1 4 3\",\n"
@@ -85,14 +94,10 @@ TEST(Xpm, DamagedFilesAreRefused) {
         whole.pop_back(); // the text after the last string is not needed
     ExpectPrefixesRefused(xpm_load_image, whole, "prefix.xpm");
     const char* bad[] = {
-        "/* XPM */ \"40000 1 1 1\", \"a c #000\", \"a\"",
-        "/* XPM */ \"1 1 99999 1\", \"a c #000\", \"a\"",
-        "/* XPM */ \"2 1 1 1\", \"a c #000\", \"a\"",
-        "/* XPM */ \"2 1 1 1\", \"a c #000\", \"ab\"",
-        "/* XPM */ \"1 1 1 0\", \"a c #000\", \"a\"",
-        "/* XPM */ \"1 1 1\", \"a c #000\", \"a\"",
-        "/* XPM */ \"1 30000 1 1\", \"a c #000\", \"a\"",
-        "/* XPM */ \"1 1 1 9\", \"aaaaaaaaa c #000\", \"aaaaaaaaa\"",
+        "/* XPM */ \"40000 1 1 1\", \"a c #000\", \"a\"", "/* XPM */ \"1 1 99999 1\", \"a c #000\", \"a\"",
+        "/* XPM */ \"2 1 1 1\", \"a c #000\", \"a\"",     "/* XPM */ \"2 1 1 1\", \"a c #000\", \"ab\"",
+        "/* XPM */ \"1 1 1 0\", \"a c #000\", \"a\"",     "/* XPM */ \"1 1 1\", \"a c #000\", \"a\"",
+        "/* XPM */ \"1 30000 1 1\", \"a c #000\", \"a\"", "/* XPM */ \"1 1 1 65\", \"a c #000\", \"a\"",
     };
     for (const char* s : bad) {
         Record r;
