@@ -138,7 +138,8 @@ void BM_WritePlain(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePlain)->Unit(benchmark::kMillisecond);
 
-// wrestool extracting every icon group of the same file into ICO files (one process per run).
+// wrestool extracting every icon group of the same file into ICO files: one process, run once,
+// since it takes minutes on a library of this size.
 void BM_WrestoolExtractAll(benchmark::State& state) {
     auto& f = Lib();
     const std::string out = f.Dir + "/wrestool";
@@ -150,6 +151,6 @@ void BM_WrestoolExtractAll(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.FileBytes));
 }
-BENCHMARK(BM_WrestoolExtractAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WrestoolExtractAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

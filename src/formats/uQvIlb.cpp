@@ -67,6 +67,9 @@ bool TQvIlb::LoadFromBytes(std::span<const std::uint8_t> bytes, TQvIconList& lis
     HeaderTexts = header.Texts;
     try {
         for (std::uint32_t i = 0; i < header.IconCount; ++i) {
+            // Once too few bytes remain for a page count, every later record fails the same way;
+            // stopping here spares a damaged header's 65535 empty records.
+            if (in.remaining() < 2) break;
             auto icon = std::make_unique<TQvIcon>();
             if (!icon->LoadFromStream(in)) continue; // a damaged record reduces the count only
             icon->Modified = false;
