@@ -40,14 +40,24 @@ struct Record {
     LPINFOSTR operator->() const { return p; }
 };
 
-// One folder per test program for the files it writes.
+// One folder per test program for the files it writes, removed when the program ends.
 inline std::filesystem::path TempDir() {
-    static std::filesystem::path dir = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "codec2_XXXXXX").string();
-        char* made = mkdtemp(tmpl.data());
-        return std::filesystem::path(made ? made : "/tmp");
-    }();
-    return dir;
+    struct Folder {
+        std::filesystem::path path;
+        Folder() {
+            std::string tmpl = (std::filesystem::temp_directory_path() / "codec2_XXXXXX").string();
+            char* made = mkdtemp(tmpl.data());
+            path = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+            owned = made != nullptr;
+        }
+        ~Folder() {
+            std::error_code ec;
+            if (owned) std::filesystem::remove_all(path, ec);
+        }
+        bool owned = false;
+    };
+    static Folder folder;
+    return folder.path;
 }
 inline std::string TempFile(const std::string& name) {
     return (TempDir() / name).string();
