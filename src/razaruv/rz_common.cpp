@@ -47,6 +47,8 @@ int AllocImageImpl(Image* img, std::uint32_t width, std::uint32_t height, std::u
                    std::uint32_t order) {
     if (!DimensionsAcceptable(width, height) || bits == 0 || bits > 32) return ER_BADIMAGE;
     std::uint32_t row = RowBytes(width, bits);
+    // The pixel data itself is held to 1 GiB as well, so deep images cannot claim four times that.
+    if (std::uint64_t(row) * height > kMaxPixels) return ER_BADIMAGE;
     auto* data = static_cast<std::uint8_t*>(std::calloc(std::size_t(row) * height, 1));
     auto** lines = static_cast<void**>(std::calloc(height, sizeof(void*)));
     if (!data || !lines) {
