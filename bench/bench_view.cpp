@@ -1,6 +1,7 @@
 // The icon grid's costs that must not grow with the library: painting a full 1000 x 700 window
 // of a 100,000-icon library against a 100-icon one in every view mode (the paint walk stops at
 // the bottom edge), and Raw-mode arranging, which walks every item once (linear).
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -47,7 +48,9 @@ TQvIconList& Library(int count) {
             TQvIcon& icon = slot->Add();
             icon.AddPage(large);
             if (i % 2) icon.AddPage(small); // Raw-mode rows of mixed cell widths
-            icon.SetName("icon " + std::to_string(i));
+            char name[16];
+            std::snprintf(name, sizeof name, "icon %06d", i); // one caption length for every size
+            icon.SetName(name);
         }
     }
     return *slot;
@@ -93,6 +96,30 @@ void BM_ArrangeRaw(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ArrangeRaw)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The first arrangement after the pages changed reads every icon's page headers.
+void BM_ArrangeRawAfterPageChange(benchmark::State& state) {
+    TIconViewList adapter;
+    adapter.SetIconList(&Library(int(state.range(0))));
+    adapter.SetViewMode(vmRaw, 32, 32, 8);
+    TViewLayout layout;
+    layout.Source = &adapter;
+    layout.AvailWidth = kWindowWidth;
+    layout.Height = kWindowHeight;
+    for (auto _ : state) {
+        state.PauseTiming();
+        adapter.CollectFormats();
+        state.ResumeTiming();
+        layout.Arrange();
+        benchmark::DoNotOptimize(layout.ScrollMax);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ArrangeRawAfterPageChange)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 } // namespace
 
 int main(int argc, char** argv) {

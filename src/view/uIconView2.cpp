@@ -142,6 +142,7 @@ void TIconViewList::SortItems(int kind) {
 
 void TIconViewList::CollectFormats() {
     formats_.clear();
+    for (const TItem& item : items_) item.RawKnown = false;
     if (!list_) return;
     std::unordered_set<std::uint64_t> seen;
     for (int i = 0; i < list_->Count(); ++i) {

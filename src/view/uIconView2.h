@@ -77,6 +77,11 @@ private:
     struct TItem {
         TQvIcon* Icon = nullptr;
         bool Selected = false;
+        // Raw-mode image area, read from the page headers once: arranging a big library then
+        // reads this compact list instead of touching every icon. CollectFormats, which the
+        // owner runs after page contents change, forgets it.
+        mutable bool RawKnown = false;
+        mutable int RawWidth = 0, RawHeight = 0;
     };
     bool Valid(int index) const { return index >= 0 && index < GetCount(); }
     bool GoesBefore(const TQvIcon& newIcon, const TQvIcon& existing, int kind) const;

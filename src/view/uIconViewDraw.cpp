@@ -57,12 +57,21 @@ TItemSize TIconViewList::GetItemSize(int index) const {
         s.ImageWidth = 32, s.ImageHeight = 32;
         break;
     case vmRaw: {
-        const std::vector<TPageFormat> pages = PageFormats(GetIcon(index));
-        s.ImageWidth = kPageGap * (static_cast<int>(pages.size()) - 1);
-        for (const TPageFormat& p : pages) {
-            s.ImageWidth += p.Width;
-            s.ImageHeight = std::max(s.ImageHeight, p.Height);
+        const TItem& item = items_[static_cast<std::size_t>(index)];
+        if (!item.RawKnown) {
+            const TQvIcon& icon = *item.Icon;
+            item.RawWidth = kPageGap * (icon.PageCount() - 1);
+            item.RawHeight = 0;
+            for (int p = 0; p < icon.PageCount(); ++p) {
+                TPageInfo info;
+                ReadPageInfo(icon.Page(static_cast<std::uint16_t>(p)), info);
+                item.RawWidth += info.Width;
+                item.RawHeight = std::max(item.RawHeight, info.HeightTruncated());
+            }
+            item.RawKnown = true;
         }
+        s.ImageWidth = item.RawWidth;
+        s.ImageHeight = item.RawHeight;
         break;
     }
     case vmSpecific:

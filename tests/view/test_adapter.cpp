@@ -63,6 +63,27 @@ private slots:
         QCOMPARE(out.ImageHeight, 99999);
     }
 
+    void rawSizeFollowsPageChanges() {
+        TQvIconList list;
+        TQvIcon& icon = AddIcon(list, "a", {{16, 16, 8}, {32, 32, 8}});
+        TIconViewList view;
+        view.SetIconList(&list);
+        view.SetViewMode(vmRaw, 32, 32, 8);
+        QCOMPARE(view.GetItemSize(0).ImageWidth, 53);
+        // After pages change the owner runs CollectFormats, which drops the sizes kept.
+        icon.DeletePage(0);
+        view.CollectFormats();
+        QCOMPARE(view.GetItemSize(0).ImageWidth, 32);
+        icon.ClearPages();
+        test::PageSpec spec;
+        spec.Width = spec.Height = 48;
+        QVERIFY(icon.AddPage(MakePage(spec)));
+        view.CollectFormats();
+        const TItemSize s = view.GetItemSize(0);
+        QCOMPARE(s.ImageWidth, 48);
+        QCOMPARE(s.CellHeight, 80);
+    }
+
     void sortByName() {
         TQvIconList list;
         for (const char* n : {"c", "B", "a", "b"}) AddIcon(list, n, {{16, 16, 8}});
