@@ -14,6 +14,8 @@ public:
     TQvIconList() = default;
     TQvIconList(const TQvIconList&) = delete;
     TQvIconList& operator=(const TQvIconList&) = delete;
+    TQvIconList(TQvIconList&&) = default;
+    TQvIconList& operator=(TQvIconList&&) = default;
 
     int Count() const { return static_cast<int>(items_.size()); }
     // Borrowed; an index out of range throws std::out_of_range (the list's index error).
