@@ -1,11 +1,11 @@
 // The icon grid's costs that must not grow with the library: painting a full 1000 x 700 window
 // of a 100,000-icon library against a 100-icon one in every view mode (the paint walk stops at
 // the bottom edge), and Raw-mode arranging, which walks every item once (linear).
+#include <QApplication>
 #include <cstdio>
 #include <map>
 #include <memory>
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include "icon/uIconList.h"
@@ -31,9 +31,12 @@ std::vector<std::uint8_t> Page(int size) {
     w.u32le(0);
     w.u32le(std::uint32_t((colorRow + maskRow) * size));
     w.zeros(16);
-    for (int i = 0; i < 16; ++i) w.u32le(std::uint32_t(i * 0x0F0D0B));
-    for (int i = 0; i < colorRow * size; ++i) w.u8(std::uint8_t(i * 7 + 3));
-    for (int i = 0; i < maskRow * size; ++i) w.u8(i % 5 ? 0x00 : 0xF0);
+    for (int i = 0; i < 16; ++i)
+        w.u32le(std::uint32_t(i * 0x0F0D0B));
+    for (int i = 0; i < colorRow * size; ++i)
+        w.u8(std::uint8_t(i * 7 + 3));
+    for (int i = 0; i < maskRow * size; ++i)
+        w.u8(i % 5 ? 0x00 : 0xF0);
     return std::move(w.buffer());
 }
 

@@ -44,12 +44,14 @@ void TIconViewList::SetCaption(int index, const std::string& caption) {
 }
 
 void TIconViewList::SelectAll() {
-    for (TItem& item : items_) item.Selected = true;
+    for (TItem& item : items_)
+        item.Selected = true;
     selectedCount_ = GetCount();
 }
 
 void TIconViewList::ClearSelection() {
-    for (TItem& item : items_) item.Selected = false;
+    for (TItem& item : items_)
+        item.Selected = false;
     selectedCount_ = 0;
 }
 
@@ -142,7 +144,8 @@ void TIconViewList::SortItems(int kind) {
 
 void TIconViewList::CollectFormats() {
     formats_.clear();
-    for (const TItem& item : items_) item.RawKnown = false;
+    for (const TItem& item : items_)
+        item.RawKnown = false;
     if (!list_) return;
     std::unordered_set<std::uint64_t> seen;
     for (int i = 0; i < list_->Count(); ++i) {
@@ -153,7 +156,8 @@ void TIconViewList::CollectFormats() {
             const TIconFormat f{static_cast<std::uint16_t>(info.Width),
                                 static_cast<std::uint16_t>(info.HeightTruncated()),
                                 static_cast<std::uint16_t>(info.BitCount)};
-            const std::uint64_t key = (std::uint64_t(f.Width) << 32) | (std::uint64_t(f.Height) << 16) | f.Bits;
+            const std::uint64_t key =
+                (std::uint64_t(f.Width) << 32) | (std::uint64_t(f.Height) << 16) | f.Bits;
             if (seen.insert(key).second) formats_.push_back(f);
         }
     }
@@ -179,14 +183,15 @@ void TIconViewList::DeleteSelected() {
         if (it != taken.end()) deleted_.Add(std::move(it->second));
     }
     std::erase_if(items_, [&](const TItem& item) { return chosenSet.count(item.Icon) != 0; });
-    selectedCount_ = static_cast<int>(std::count_if(items_.begin(), items_.end(),
-                                                    [](const TItem& item) { return item.Selected; }));
+    selectedCount_ = static_cast<int>(
+        std::count_if(items_.begin(), items_.end(), [](const TItem& item) { return item.Selected; }));
 }
 
 void TIconViewList::Undelete() {
     if (!list_ || deleted_.Count() == 0) return;
     std::vector<std::unique_ptr<TQvIcon>> icons;
-    while (deleted_.Count() > 0) icons.push_back(deleted_.Extract(deleted_.Count() - 1));
+    while (deleted_.Count() > 0)
+        icons.push_back(deleted_.Extract(deleted_.Count() - 1));
     std::reverse(icons.begin(), icons.end());
     for (auto& icon : icons) {
         TQvIcon* raw = icon.get();
@@ -200,7 +205,8 @@ std::vector<int> GetSelectedIndexes(const TIconViewList& view) {
     const TQvIconList* list = view.IconList();
     if (!list || view.GetSelectedCount() == 0) return out;
     std::unordered_map<const TQvIcon*, int> position;
-    for (int i = list->Count() - 1; i >= 0; --i) position[&list->Items(i)] = i; // first match wins
+    for (int i = list->Count() - 1; i >= 0; --i)
+        position[&list->Items(i)] = i; // first match wins
     for (int i = 0; i < view.GetCount(); ++i) {
         if (!view.GetSelected(i)) continue;
         auto it = position.find(&view.GetIcon(i));

@@ -26,7 +26,7 @@ struct TIconFormat {
 constexpr TColor kPlaceholderColor = RGB(166, 202, 240);
 
 class TIconViewList : public TZaRedirList2 {
-public:
+  public:
     TIconViewList() = default;
     TIconViewList(const TIconViewList&) = delete;
     TIconViewList& operator=(const TIconViewList&) = delete;
@@ -73,7 +73,7 @@ public:
     // Whether the icon has a page of the chosen size and a page of the chosen bit count.
     bool HasSpecificFormat(const TQvIcon& icon) const;
 
-private:
+  private:
     struct TItem {
         TQvIcon* Icon = nullptr;
         bool Selected = false;

@@ -30,22 +30,24 @@ std::vector<TPageFormat> PageFormats(const TQvIcon& icon) {
     return out;
 }
 
-int Trunc(double v) { return static_cast<int>(v); }
+int Trunc(double v) {
+    return static_cast<int>(v);
+}
 
 // The first `count` characters of valid UTF-8 text.
 std::string FirstChars(const std::string& text, std::size_t count) {
     std::size_t i = 0;
     for (std::size_t n = 0; i < text.size() && n < count; ++n) {
         ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            ++i;
     }
     return text.substr(0, i);
 }
 
 std::size_t CharCount(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 } // namespace
 
@@ -111,7 +113,8 @@ void TIconViewList::DrawRawPages(TItemCanvas& canvas, const TQvIcon& icon, int l
     std::stable_sort(pages.begin(), pages.end(),
                      [](const TPageFormat& a, const TPageFormat& b) { return a.Height < b.Height; });
     int total = kPageGap * (static_cast<int>(pages.size()) - 1);
-    for (const TPageFormat& p : pages) total += p.Width;
+    for (const TPageFormat& p : pages)
+        total += p.Width;
     int x = Trunc((cellWidth - total) / 2.0);
     for (const TPageFormat& p : pages) {
         DrawImage(canvas, icon, p.Width, p.Height, p.Bits, left + x, top + kImageTop, false);

@@ -13,7 +13,7 @@ namespace vellorin {
 // What a cell is painted on: icons by the icon rules (TIconCanvas), plus fills, lines and text.
 // Texts are UTF-8.
 class TItemCanvas : public TIconCanvas {
-public:
+  public:
     // Fills r, its right and bottom edges excluded.
     virtual void FillRect(const TRect& r, TColor color) = 0;
     // A one-pixel line from (x0, y0) to (x1, y1), the end point excluded.
@@ -30,7 +30,7 @@ public:
 
 // The view's in-place rename editor as a source sees it while painting.
 class TItemEditor {
-public:
+  public:
     virtual ~TItemEditor() = default;
     // Moves the editor onto r, shows it and gives it the focus.
     virtual void PlaceEditor(const TRect& r) = 0;
@@ -42,7 +42,7 @@ struct TItemSize {
 
 // The items the view shows. The base class keeps the colours; every slot is an empty placeholder.
 class TZaRedirList2 {
-public:
+  public:
     TZaRedirList2() { SetBackColor(clWhite); }
     virtual ~TZaRedirList2() = default;
 
@@ -77,7 +77,7 @@ public:
         cellHeight = s.CellHeight;
     }
 
-private:
+  private:
     TColor backColor_ = clWhite;
     TColor textColor_ = clBlack;
 };

@@ -87,7 +87,8 @@ std::string NameToUtf8(std::string_view name) {
     if (IsValidUtf8(name)) return std::string(name);
     std::string out;
     out.reserve(name.size() * 2);
-    for (char ch : name) AppendUtf8(out, Cp1252ToCodePoint(std::uint8_t(ch)));
+    for (char ch : name)
+        AppendUtf8(out, Cp1252ToCodePoint(std::uint8_t(ch)));
     return out;
 }
 
@@ -112,7 +113,8 @@ std::string CutName(std::string_view name, std::size_t maxBytes) {
     if (name.size() <= maxBytes) return std::string(name);
     if (!IsValidUtf8(name)) return std::string(name.substr(0, maxBytes));
     std::size_t end = maxBytes;
-    while (end > 0 && (std::uint8_t(name[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && (std::uint8_t(name[end]) & 0xC0) == 0x80)
+        --end;
     return std::string(name.substr(0, end));
 }
 

@@ -9,7 +9,9 @@ namespace vellorin {
 
 namespace {
 // Rounds to nearest with ties to even (the default floating-point rounding mode).
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+int RoundEven(double v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
 constexpr TColor kSystemColorFlag = 0xFF000000u;
 

@@ -32,12 +32,12 @@ struct TPlacedItem {
 enum THitPart : int { hpImage = 0, hpCaption = 1, hpCell = 2 };
 
 // Caption band and image placement inside a cell, shared by hit testing and the painters.
-constexpr int kImageTop = 2;       // the image starts this far below the cell top
-constexpr int kCaptionBand = 22;   // height of the caption band at the cell bottom
-constexpr int kCaptionInset = 5;   // the band starts this far right of the cell's left edge
+constexpr int kImageTop = 2;     // the image starts this far below the cell top
+constexpr int kCaptionBand = 22; // height of the caption band at the cell bottom
+constexpr int kCaptionInset = 5; // the band starts this far right of the cell's left edge
 
 class TViewLayout {
-public:
+  public:
     using TChanged = std::function<void(int index)>;
 
     TZaRedirList2* Source = nullptr;
@@ -74,7 +74,7 @@ public:
     // left <= right, top <= bottom; bounds included.
     void SelectInRect(const TRect& rect, const TChanged& changed);
 
-private:
+  private:
     int RowHeight(std::size_t row) const;
     int RowEnd(std::size_t row) const; // one past the row's last item
     std::vector<int> rows_;

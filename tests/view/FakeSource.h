@@ -10,7 +10,7 @@
 namespace vellorin::test {
 
 class TFakeSource : public TZaRedirList2 {
-public:
+  public:
     // count cells of one size (every mode but 2).
     TFakeSource(int count, int cellWidth, int cellHeight, int imageWidth = 32, int imageHeight = 32)
         : sizes_(std::size_t(count), TItemSize{cellWidth, cellHeight, imageWidth, imageHeight}),
@@ -22,7 +22,8 @@ public:
     int GetCount() const override { return int(sizes_.size()); }
     int GetSelectedCount() const override {
         int n = 0;
-        for (bool s : selected_) n += s;
+        for (bool s : selected_)
+            n += s;
         return n;
     }
     bool GetSelected(int i) const override { return valid(i) && selected_[std::size_t(i)]; }
@@ -42,8 +43,9 @@ public:
         const TItemSize& s = sizes_[std::size_t(i)];
         drawn.push_back(i);
         canvas.FrameRect(TRect{left, top, left + s.CellWidth, top + s.CellHeight}, RGB(255, 0, 0));
-        if (editing) editor.PlaceEditor(TRect{left + 6, top + s.CellHeight - 21, left + s.CellWidth - 6,
-                                              top + s.CellHeight - 3});
+        if (editing)
+            editor.PlaceEditor(
+                TRect{left + 6, top + s.CellHeight - 21, left + s.CellWidth - 6, top + s.CellHeight - 3});
     }
     void ClearSelection() override { selected_.assign(selected_.size(), false); }
     void SelectAll() override { selected_.assign(selected_.size(), true); }
@@ -65,7 +67,7 @@ public:
     std::vector<int> drawn;
     int setCaptionCalls = 0;
 
-private:
+  private:
     bool valid(int i) const { return i >= 0 && i < GetCount(); }
     std::vector<TItemSize> sizes_;
     std::vector<bool> selected_;

@@ -10,8 +10,8 @@
 namespace vellorin::test {
 
 struct TDrawnIcon {
-    TRect Rect;     // where it went: natural size for DrawIcon, the target for StretchDrawIcon
-    int Width = 0;  // the icon image's own size
+    TRect Rect;    // where it went: natural size for DrawIcon, the target for StretchDrawIcon
+    int Width = 0; // the icon image's own size
     int Height = 0;
     bool Stretched = false;
 };
@@ -26,7 +26,7 @@ struct TDrawnFill {
 };
 
 class TRecordingCanvas : public TItemCanvas {
-public:
+  public:
     void DrawIcon(int x, int y, const TIconImage& icon) override {
         Icons.push_back({TRect{x, y, x + icon.Width, y + icon.Height}, icon.Width, icon.Height, false});
     }
@@ -41,7 +41,8 @@ public:
     void FrameRect(const TRect& r, TColor) override { Frames.push_back(r); }
     int TextWidth(const std::string& text) override {
         int n = 0;
-        for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        for (char c : text)
+            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
         return 10 * n;
     }
     int TextHeight(const std::string&) override { return 16; }
@@ -58,7 +59,7 @@ public:
 };
 
 class TRecordingEditor : public TItemEditor {
-public:
+  public:
     void PlaceEditor(const TRect& r) override { Placed.push_back(r); }
     std::vector<TRect> Placed;
 };

@@ -16,12 +16,14 @@ Q_DECLARE_METATYPE(std::vector<vellorin::test::TFormat>)
 namespace {
 std::vector<std::string> Names(const TIconViewList& view) {
     std::vector<std::string> out;
-    for (int i = 0; i < view.GetCount(); ++i) out.push_back(view.GetIcon(i).Name());
+    for (int i = 0; i < view.GetCount(); ++i)
+        out.push_back(view.GetIcon(i).Name());
     return out;
 }
 std::vector<std::string> LibraryNames(const TQvIconList& list) {
     std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i) out.push_back(list.Items(i).Name());
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(list.Items(i).Name());
     return out;
 }
 using Strings = std::vector<std::string>;
@@ -30,7 +32,7 @@ using Strings = std::vector<std::string>;
 class TestAdapter : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void cellSizes_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<std::vector<TFormat>>("pages");
@@ -40,8 +42,8 @@ private slots:
         QTest::newRow("desktop") << 0 << one << 0 << QRect(72, 64, 32, 32);
         QTest::newRow("windows") << 1 << one << 0 << QRect(93, 64, 53, 32);
         QTest::newRow("unknown mode as windows") << 9 << one << 0 << QRect(93, 64, 53, 32);
-        QTest::newRow("raw, three pages") << 2 << std::vector<TFormat>{{48, 48, 8}, {16, 16, 8}, {32, 32, 8}} << 0
-                                          << QRect(146, 80, 106, 48);
+        QTest::newRow("raw, three pages") << 2 << std::vector<TFormat>{{48, 48, 8}, {16, 16, 8}, {32, 32, 8}}
+                                          << 0 << QRect(146, 80, 106, 48);
         QTest::newRow("raw, no pages") << 2 << std::vector<TFormat>{} << 0 << QRect(72, 32, -5, 0);
         QTest::newRow("specific, small") << 3 << one << 16 << QRect(72, 48, 16, 16);
         QTest::newRow("specific, large") << 3 << one << 64 << QRect(104, 96, 64, 64);
@@ -86,7 +88,8 @@ private slots:
 
     void sortByName() {
         TQvIconList list;
-        for (const char* n : {"c", "B", "a", "b"}) AddIcon(list, n, {{16, 16, 8}});
+        for (const char* n : {"c", "B", "a", "b"})
+            AddIcon(list, n, {{16, 16, 8}});
         TIconViewList view;
         view.SetIconList(&list);
         view.SelectAll();
@@ -97,7 +100,8 @@ private slots:
 
         // One insertion at a time gives the same order.
         view.ClearItems();
-        for (int i = 0; i < list.Count(); ++i) view.InsertItem(i, skName);
+        for (int i = 0; i < list.Count(); ++i)
+            view.InsertItem(i, skName);
         QCOMPARE(Names(view), (Strings{"a", "B", "b", "c"}));
 
         view.SortItems(skLibrary);
@@ -115,7 +119,8 @@ private slots:
         view.SortItems(skImageCount);
         QCOMPARE(Names(view), (Strings{"three-a", "three-b", "two", "one"}));
         view.ClearItems();
-        for (int i = 0; i < list.Count(); ++i) view.InsertItem(i, skImageCount);
+        for (int i = 0; i < list.Count(); ++i)
+            view.InsertItem(i, skImageCount);
         QCOMPARE(Names(view), (Strings{"three-a", "three-b", "two", "one"}));
     }
 
@@ -131,15 +136,19 @@ private slots:
         QCOMPARE(Names(view), LibraryNames(list));
         view.SetViewMode(vmSpecific, 32, 32, 8);
         view.SortItems(skFormat);
-        QCOMPARE(Names(view), (Strings{"size and bits on different pages", "exact", "small only", "bits missing"}));
+        QCOMPARE(Names(view),
+                 (Strings{"size and bits on different pages", "exact", "small only", "bits missing"}));
         view.ClearItems();
-        for (int i = 0; i < list.Count(); ++i) view.InsertItem(i, skFormat);
-        QCOMPARE(Names(view), (Strings{"size and bits on different pages", "exact", "small only", "bits missing"}));
+        for (int i = 0; i < list.Count(); ++i)
+            view.InsertItem(i, skFormat);
+        QCOMPARE(Names(view),
+                 (Strings{"size and bits on different pages", "exact", "small only", "bits missing"}));
     }
 
     void deleteTwiceThenUndelete() {
         TQvIconList list;
-        for (const char* n : {"a", "b", "c", "d", "e"}) AddIcon(list, n, {{16, 16, 8}});
+        for (const char* n : {"a", "b", "c", "d", "e"})
+            AddIcon(list, n, {{16, 16, 8}});
         TIconViewList view;
         view.SetIconList(&list);
         view.SortItems(skName);
@@ -176,7 +185,8 @@ private slots:
 
     void selectedIndexesAreLibraryIndexesInDisplayOrder() {
         TQvIconList list;
-        for (const char* n : {"c", "a", "b"}) AddIcon(list, n, {{16, 16, 8}});
+        for (const char* n : {"c", "a", "b"})
+            AddIcon(list, n, {{16, 16, 8}});
         TIconViewList view;
         view.SetIconList(&list);
         QVERIFY(GetSelectedIndexes(view).empty());
@@ -374,7 +384,8 @@ private slots:
         QCOMPARE(NameFromUtf8("\xC3\x83\xC2\xA9"), std::string("\xC3\x83\xC2\xA9"));
 
         std::string accents;
-        for (int i = 0; i < 150; ++i) accents += "\xC3\xA9";
+        for (int i = 0; i < 150; ++i)
+            accents += "\xC3\xA9";
         const std::string cut = CutName(accents);
         QCOMPARE(int(cut.size()), 254);
         QVERIFY(IsValidUtf8(cut));

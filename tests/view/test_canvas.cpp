@@ -17,10 +17,12 @@ constexpr TColor kBack = RGB(10, 200, 30);
 // The raster canvas as a cell canvas: icons, fills and lines; captions are left out (the icons'
 // pixels are what must agree).
 class TRasterItemCanvas : public TItemCanvas {
-public:
+  public:
     explicit TRasterItemCanvas(TBitmap& bitmap) : canvas_(bitmap.Canvas()) {}
     void DrawIcon(int x, int y, const TIconImage& icon) override { canvas_.DrawIcon(x, y, icon); }
-    void StretchDrawIcon(const TRect& dest, const TIconImage& icon) override { canvas_.StretchDrawIcon(dest, icon); }
+    void StretchDrawIcon(const TRect& dest, const TIconImage& icon) override {
+        canvas_.StretchDrawIcon(dest, icon);
+    }
     void FillRect(const TRect& r, TColor color) override {
         canvas_.BrushColor = color;
         canvas_.FillRect(r);
@@ -36,12 +38,12 @@ public:
     void TextOut(int, int, int, const std::string&, TColor, TColor) override {}
     TColor HighlightColor() const override { return clBlack; }
 
-private:
+  private:
     TCanvas& canvas_;
 };
 
 class TNoEditor : public TItemEditor {
-public:
+  public:
     void PlaceEditor(const TRect&) override {}
 };
 
@@ -112,7 +114,7 @@ void CompareCell(const std::vector<std::uint8_t>& page, int mode) {
 class TestCanvas : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void maskPageNaturalSize() { CompareCell(MaskPage(32), vmDesktop); }
     void maskPageScaled() { CompareCell(MaskPage(32), vmWindows); } // its 16-pixel image shrinks the page
     void maskPageEnlarged() { CompareCell(MaskPage(16), vmDesktop); }

@@ -41,7 +41,7 @@ void SizeView(TZaRedirListView2& view, int availWidth, int height) {
 class TestGeometry : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void arrangeFixed_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("topIndex");
@@ -255,7 +255,8 @@ private slots:
         view.PaintToBitmap();
         std::vector<int> expected;
         // Rows at 0 and 64; item 30 wraps onto the row at 128, below the edge, and is still drawn.
-        for (int i = 10; i <= 30; ++i) expected.push_back(i);
+        for (int i = 10; i <= 30; ++i)
+            expected.push_back(i);
         QCOMPARE(source.drawn, expected);
         const QImage& bitmap = view.PaintBitmap();
         QCOMPARE(bitmap.size(), view.size());

@@ -15,9 +15,15 @@ using vellorin::test::TFakeSource;
 namespace {
 constexpr int kCellW = 72, kCellH = 64, kCols = 4;
 
-QPoint ImagePoint(int index) { return {index % kCols * kCellW + 36, index / kCols * kCellH + 10}; }
-QPoint CaptionPoint(int index) { return {index % kCols * kCellW + 36, index / kCols * kCellH + 50}; }
-QPoint BlankPoint(int index) { return {index % kCols * kCellW + 3, index / kCols * kCellH + 38}; }
+QPoint ImagePoint(int index) {
+    return {index % kCols * kCellW + 36, index / kCols * kCellH + 10};
+}
+QPoint CaptionPoint(int index) {
+    return {index % kCols * kCellW + 36, index / kCols * kCellH + 50};
+}
+QPoint BlankPoint(int index) {
+    return {index % kCols * kCellW + 3, index / kCols * kCellH + 38};
+}
 
 void Send(QWidget& w, QEvent::Type type, QPoint pos, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -47,7 +53,7 @@ struct Fixture {
 class TestSelection : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void clickSelectsOnlyTheItem() {
         Fixture f(12);
         f.source.SetSelected(0, true);
@@ -71,8 +77,8 @@ private slots:
     void shiftClickSelectsABlockOfTheGrid() {
         Fixture f(16);
         f.source.SetSelected(15, true);
-        Click(f.view, ImagePoint(3));                     // row 0, column 3
-        Click(f.view, ImagePoint(9), Qt::ShiftModifier);  // row 2, column 1
+        Click(f.view, ImagePoint(3));                    // row 0, column 3
+        Click(f.view, ImagePoint(9), Qt::ShiftModifier); // row 2, column 1
         QCOMPARE(f.source.Selection(), (std::vector<int>{1, 2, 3, 5, 6, 7, 9, 10, 11}));
         QCOMPARE(f.view.CurrentSelected(), 9);
     }
@@ -117,7 +123,8 @@ private slots:
         Send(f.view, QEvent::MouseMove, QPoint(280, 199));
         Send(f.view, QEvent::MouseButtonRelease, QPoint(280, 199));
         std::vector<int> expected(12);
-        for (int i = 0; i < 12; ++i) expected[std::size_t(i)] = i;
+        for (int i = 0; i < 12; ++i)
+            expected[std::size_t(i)] = i;
         QCOMPARE(f.source.Selection(), expected);
     }
 

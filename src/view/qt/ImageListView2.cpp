@@ -98,14 +98,29 @@ void TZaRedirListView2::Scroll(int code, int pos) {
 void TZaRedirListView2::OnScrollBarAction(int action) {
     int code = scEndScroll;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = scLineUp; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = scLineDown; break;
-    case QAbstractSlider::SliderPageStepSub: code = scPageUp; break;
-    case QAbstractSlider::SliderPageStepAdd: code = scPageDown; break;
-    case QAbstractSlider::SliderMove: code = scThumbTrack; break;
-    case QAbstractSlider::SliderToMinimum: code = scTop; break;
-    case QAbstractSlider::SliderToMaximum: code = scBottom; break;
-    default: break;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = scLineUp;
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = scLineDown;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = scPageUp;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = scPageDown;
+        break;
+    case QAbstractSlider::SliderMove:
+        code = scThumbTrack;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = scTop;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = scBottom;
+        break;
+    default:
+        break;
     }
     Scroll(code, scrollBar_->sliderPosition());
     // The bar shows where the view went, not where its own step would have put it.
@@ -124,13 +139,26 @@ void TZaRedirListView2::keyPressEvent(QKeyEvent* event) {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     int code = -1;
     switch (event->key()) {
-    case Qt::Key_PageUp: code = scPageUp; break;
-    case Qt::Key_PageDown: code = scPageDown; break;
-    case Qt::Key_Home: code = ctrl ? scTop : -1; break;
-    case Qt::Key_End: code = ctrl ? scBottom : -1; break;
-    case Qt::Key_Up: code = scLineUp; break;
-    case Qt::Key_Down: code = scLineDown; break;
-    default: break;
+    case Qt::Key_PageUp:
+        code = scPageUp;
+        break;
+    case Qt::Key_PageDown:
+        code = scPageDown;
+        break;
+    case Qt::Key_Home:
+        code = ctrl ? scTop : -1;
+        break;
+    case Qt::Key_End:
+        code = ctrl ? scBottom : -1;
+        break;
+    case Qt::Key_Up:
+        code = scLineUp;
+        break;
+    case Qt::Key_Down:
+        code = scLineDown;
+        break;
+    default:
+        break;
     }
     if (code < 0) {
         QWidget::keyPressEvent(event);

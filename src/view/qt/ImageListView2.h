@@ -19,7 +19,7 @@ namespace vellorin {
 class TZaRedirListView2 : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TZaRedirListView2(QWidget* parent = nullptr);
     ~TZaRedirListView2() override;
 
@@ -74,12 +74,12 @@ public:
     // left click does.
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos);
 
-signals:
+  signals:
     void OnSelectedChange(vellorin::TZaRedirListView2* sender);
     void OnRefresh(vellorin::TZaRedirListView2* sender);
     // Every button press, before the view's own handling (the owner's popup menu).
-    void OnMouseDown(vellorin::TZaRedirListView2* sender, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                     QPoint pos);
+    void OnMouseDown(vellorin::TZaRedirListView2* sender, Qt::MouseButton button,
+                     Qt::KeyboardModifiers modifiers, QPoint pos);
     void OnDblClick(vellorin::TZaRedirListView2* sender);
     // A drag of the selection out of the view starts (the default BeginDragOut).
     void OnBeginDragOut(vellorin::TZaRedirListView2* sender);
@@ -88,7 +88,7 @@ signals:
     // Files dropped on the view, for the owner to import.
     void OnDropFiles(vellorin::TZaRedirListView2* sender, const QStringList& files);
 
-protected:
+  protected:
     // Runs the drag of the selection; returns when it is over. The default emits OnBeginDragOut.
     virtual void BeginDragOut();
     bool IsDraggingOut() const { return draggingOut_; }
@@ -105,7 +105,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos);
     void MouseMove(Qt::MouseButtons buttons, const QPoint& pos);
     void OnScrollBarAction(int action);

@@ -7,7 +7,9 @@
 
 namespace vellorin {
 
-bool TZaRedirListView2::IsEditing() const { return !editor_->isHidden(); }
+bool TZaRedirListView2::IsEditing() const {
+    return !editor_->isHidden();
+}
 
 void TZaRedirListView2::HideEditor() {
     const bool hadFocus = editor_->hasFocus();

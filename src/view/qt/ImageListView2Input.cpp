@@ -1,9 +1,8 @@
 // TZaRedirListView2: presses, moves and releases: click selection with Ctrl and Shift, the
 // rubber band, and the start of a drag-out.
-#include <cstdlib>
-
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <cstdlib>
 
 #include "view/qt/ImageListView2.h"
 
@@ -22,7 +21,9 @@ void TZaRedirListView2::RepaintChangedCells() {
     if (bitmapDirty_) update(0, 0, AvailWidth(), height());
 }
 
-int TZaRedirListView2::HitTest(int x, int y, int& part) const { return layout_.HitTest(x, y, part); }
+int TZaRedirListView2::HitTest(int x, int y, int& part) const {
+    return layout_.HitTest(x, y, part);
+}
 
 void TZaRedirListView2::SelectOnly(int index) {
     layout_.SelectOnly(index, CellChanged());
@@ -44,9 +45,12 @@ void TZaRedirListView2::SelectInRect(const TRect& rect) {
     RepaintChangedCells();
 }
 
-void TZaRedirListView2::BeginDragOut() { emit OnBeginDragOut(this); }
+void TZaRedirListView2::BeginDragOut() {
+    emit OnBeginDragOut(this);
+}
 
-void TZaRedirListView2::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos) {
+void TZaRedirListView2::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                  const QPoint& pos) {
     emit OnMouseDown(this, button, modifiers, pos);
     if (button != Qt::LeftButton) return;
     prepareDrag_ = false;

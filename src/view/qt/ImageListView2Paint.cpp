@@ -13,7 +13,7 @@ namespace vellorin {
 namespace {
 // The rename editor as the source places it while painting a cell in edit mode.
 class TLineEditPlacer : public TItemEditor {
-public:
+  public:
     TLineEditPlacer(QLineEdit* editor, bool& wantsFocus) : editor_(editor), wantsFocus_(wantsFocus) {}
     void PlaceEditor(const TRect& r) override {
         editor_->setGeometry(r.Left, r.Top, r.Width(), r.Height());
@@ -22,13 +22,15 @@ public:
         wantsFocus_ = false;
     }
 
-private:
+  private:
     QLineEdit* editor_;
     bool& wantsFocus_;
 };
 } // namespace
 
-bool TZaRedirListView2::GetItemPos(int index, int& x, int& y) const { return layout_.GetItemPos(index, x, y); }
+bool TZaRedirListView2::GetItemPos(int index, int& x, int& y) const {
+    return layout_.GetItemPos(index, x, y);
+}
 
 void TZaRedirListView2::InvalidateItem(int index) {
     int x = 0, y = 0;
@@ -68,7 +70,8 @@ void TZaRedirListView2::paintEvent(QPaintEvent*) {
     if (rubberBand_) DrawSelectRect(painter, bandAnchor_, bandCurrent_);
 }
 
-void TZaRedirListView2::DrawSelectRect(QPainter& painter, const QPoint& corner1, const QPoint& corner2) const {
+void TZaRedirListView2::DrawSelectRect(QPainter& painter, const QPoint& corner1,
+                                       const QPoint& corner2) const {
     // Drawn over the copied bitmap, never into it, so the band leaves no trace when it moves.
     painter.save();
     painter.setBrush(Qt::NoBrush);

@@ -1,11 +1,10 @@
 // TQtItemCanvas: cell drawing on a QImage.
 #include "view/qt/QtItemCanvas.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
+#include <cstdlib>
 
 #include "platform/TBitmap.h"
 #include "view/uRaZaruvics.h"
@@ -23,7 +22,9 @@ bool Consistent(const TIconImage& icon) {
 }
 } // namespace
 
-QColor ToQColor(TColor color) { return QColor::fromRgb(ToRgb(color)); }
+QColor ToQColor(TColor color) {
+    return QColor::fromRgb(ToRgb(color));
+}
 
 TColor FromQColor(const QColor& color) {
     return RGB(std::uint8_t(color.red()), std::uint8_t(color.green()), std::uint8_t(color.blue()));
@@ -31,7 +32,9 @@ TColor FromQColor(const QColor& color) {
 
 TQtItemCanvas::TQtItemCanvas(QImage& image, const QFont& font) : image_(image), font_(font), metrics_(font) {}
 
-TQtItemCanvas::~TQtItemCanvas() { EndPainter(); }
+TQtItemCanvas::~TQtItemCanvas() {
+    EndPainter();
+}
 
 QPainter& TQtItemCanvas::Painter() {
     if (!painter_) {
@@ -82,12 +85,15 @@ void TQtItemCanvas::StretchDrawIcon(const TRect& dest, const TIconImage& icon) {
     TBitmap part(x1 - x0, y1 - y0, TPixelFormat::pf24bit);
     for (int y = y0; y < y1; ++y) {
         const QRgb* row = Row(y);
-        for (int x = x0; x < x1; ++x) part.SetPixelARGB(x - x0, y - y0, row[x]);
+        for (int x = x0; x < x1; ++x)
+            part.SetPixelARGB(x - x0, y - y0, row[x]);
     }
-    part.Canvas().StretchDrawIcon(TRect{dest.Left - x0, dest.Top - y0, dest.Right - x0, dest.Bottom - y0}, icon);
+    part.Canvas().StretchDrawIcon(TRect{dest.Left - x0, dest.Top - y0, dest.Right - x0, dest.Bottom - y0},
+                                  icon);
     for (int y = y0; y < y1; ++y) {
         QRgb* row = Row(y);
-        for (int x = x0; x < x1; ++x) row[x] = (row[x] & 0xFF000000u) | (part.GetPixelARGB(x - x0, y - y0) & 0xFFFFFFu);
+        for (int x = x0; x < x1; ++x)
+            row[x] = (row[x] & 0xFF000000u) | (part.GetPixelARGB(x - x0, y - y0) & 0xFFFFFFu);
     }
 }
 
@@ -95,7 +101,8 @@ void TQtItemCanvas::FillRect(const TRect& r, TColor color) {
     const int x0 = std::max(r.Left, 0), x1 = std::min(r.Right, image_.width());
     const int y0 = std::max(r.Top, 0), y1 = std::min(r.Bottom, image_.height());
     const QRgb c = ToRgb(color);
-    for (int y = y0; y < y1; ++y) std::fill(Row(y) + x0, Row(y) + std::max(x0, x1), c);
+    for (int y = y0; y < y1; ++y)
+        std::fill(Row(y) + x0, Row(y) + std::max(x0, x1), c);
 }
 
 void TQtItemCanvas::Line(int x0, int y0, int x1, int y1, TColor color) {
@@ -124,7 +131,9 @@ int TQtItemCanvas::TextWidth(const std::string& text) {
     return metrics_.horizontalAdvance(QString::fromStdString(text));
 }
 
-int TQtItemCanvas::TextHeight(const std::string&) { return metrics_.height(); }
+int TQtItemCanvas::TextHeight(const std::string&) {
+    return metrics_.height();
+}
 
 void TQtItemCanvas::TextOut(int x, int y, int width, const std::string& text, TColor color, TColor back) {
     FillRect(TRect{x, y, x + width, y + metrics_.height()}, back);

@@ -2,20 +2,19 @@
 // (pixel for pixel), plain fills and lines, and captions through QPainter.
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <memory>
+#include <string>
 
 #include "view/uImageListView2.h"
 
 namespace vellorin {
 
 class TQtItemCanvas : public TItemCanvas {
-public:
+  public:
     // image must be Format_RGB32 or Format_ARGB32.
     explicit TQtItemCanvas(QImage& image, const QFont& font = QFont());
     ~TQtItemCanvas() override;
@@ -32,7 +31,7 @@ public:
     void TextOut(int x, int y, int width, const std::string& text, TColor color, TColor back) override;
     TColor HighlightColor() const override;
 
-private:
+  private:
     // Text goes through a painter; pixel work ends it first, so the two never overlap.
     QPainter& Painter();
     void EndPainter();
