@@ -223,6 +223,44 @@ class TestSelection : public QObject {
         QVERIFY(!f.view.IsEditing());
     }
 
+    void doubleClickSeesWhatTheFirstPressPrepared() {
+        Fixture f(12);
+        Click(f.view, ImagePoint(2));
+        bool preparedAtDoubleClick = false;
+        QObject::connect(&f.view, &TZaRedirListView2::OnDblClick,
+                         [&](TZaRedirListView2* v) { preparedAtDoubleClick = v->PrepareDrag(); });
+        QSignalSpy presses(&f.view, &TZaRedirListView2::OnMouseDown);
+        Send(f.view, QEvent::MouseButtonPress, ImagePoint(2));
+        Send(f.view, QEvent::MouseButtonRelease, ImagePoint(2));
+        Send(f.view, QEvent::MouseButtonDblClick, ImagePoint(2));
+        Send(f.view, QEvent::MouseButtonRelease, ImagePoint(2));
+        QVERIFY(preparedAtDoubleClick);
+        QCOMPARE(presses.count(), 2); // the double click is also a press
+    }
+
+    void rightClickSelectsThroughMouseUp() {
+        Fixture f(12);
+        QSignalSpy presses(&f.view, &TZaRedirListView2::OnMouseDown);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(ImagePoint(7)),
+                          f.view.mapToGlobal(QPointF(ImagePoint(7))), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&f.view, &press);
+        QCOMPARE(presses.count(), 1);
+        QCOMPARE(presses.at(0).at(1).value<Qt::MouseButton>(), Qt::RightButton);
+        QVERIFY(f.source.Selection().empty()); // a press never selects
+        f.view.MouseUp(Qt::RightButton, Qt::NoModifier, ImagePoint(7));
+        QCOMPARE(f.source.Selection(), std::vector<int>{7});
+    }
+
+    void refreshIsAnnouncedEvenWithoutASource() {
+        TZaRedirListView2 view;
+        QSignalSpy refreshed(&view, &TZaRedirListView2::OnRefresh);
+        view.Refresh();
+        QCOMPARE(refreshed.count(), 1);
+        int part = 0;
+        QCOMPARE(view.HitTest(10, 10, part), -1);
+    }
+
     void readonlyViewDoesNotRename() {
         Fixture f(12);
         f.view.SetOptions(f.view.Options() | voReadonly);
