@@ -88,8 +88,21 @@ bool DrawImage(TBitmap& bmp, const ImageView& img) {
     if (!desc.Colors.empty()) bmp.SetPalette(desc.Colors);
     bmp.Transparent = img.colorkey != RAZARUV_NO_COLORKEY;
     if (bmp.Transparent) bmp.TransparentColor = img.colorkey;
-    std::size_t size = std::size_t(TDibDescription::RowBytes(desc.Width, desc.BitCount)) * img.height;
-    return bmp.SetDIBits(desc, std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(img.data), size));
+    const std::size_t row = std::size_t(TDibDescription::RowBytes(desc.Width, desc.BitCount));
+    const auto* data = static_cast<const std::uint8_t*>(img.data);
+    // Rows already in the bitmap's own layout (B,G,R; B,G,R,A; 8-bit indexes into a full table of
+    // 256 colours, all of them valid) are copied as they are: the same pixels SetDIBits gives,
+    // without converting each pixel.
+    const bool sameLayout = (img.bitcount == 24 || img.bitcount == 32) && !desc.BitFields;
+    const bool fullTable = img.bitcount == 8 && desc.Colors.size() == 256;
+    if ((sameLayout || fullTable) && std::size_t(bmp.RowBytes()) == row) {
+        for (std::uint32_t y = 0; y < img.height; ++y) {
+            const std::uint32_t stored = img.order != 0 ? img.height - 1 - y : y;
+            std::memcpy(bmp.ScanLine(static_cast<int>(y)), data + stored * row, row);
+        }
+        return true;
+    }
+    return bmp.SetDIBits(desc, std::span<const std::uint8_t>(data, row * img.height));
 }
 
 // Extra images keep their depth, but 1-bit and 4-bit ones come in the library's in-byte pixel
