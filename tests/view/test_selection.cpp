@@ -208,9 +208,13 @@ class TestSelection : public QObject {
     void unchangedTextIsNotStored() {
         Fixture f(12);
         f.source.SetCaption(3, "same");
+        f.source.SetCaption(4, "caf\xC3\xA9"); // UTF-8, which would be Windows-1252 if typed
         f.view.BeginEdit(3, false);
         QTest::keyClick(f.view.Editor(), Qt::Key_Return);
-        QCOMPARE(f.source.setCaptionCalls, 1);
+        f.view.BeginEdit(4, false);
+        QTest::keyClick(f.view.Editor(), Qt::Key_Return);
+        QCOMPARE(f.source.setCaptionCalls, 2);
+        QCOMPARE(f.source.GetCaption(4), std::string("caf\xC3\xA9"));
     }
 
     void scrollingTheEditedItemAwayHidesTheEditor() {

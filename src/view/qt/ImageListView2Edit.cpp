@@ -31,9 +31,11 @@ void TZaRedirListView2::EndEdit() {
     const int index = editIndex_;
     if (!layout_.Source || index < 0 || index >= layout_.Count()) return;
     editIndex_ = -1;
-    const std::string text = NameFromUtf8(editor_->text().toStdString());
-    if (text != layout_.Source->GetCaption(index)) {
-        layout_.Source->SetCaption(index, text);
+    // Compared as shown: a UTF-8 name left as it was keeps its bytes (typed back it would be
+    // stored as Windows-1252).
+    const std::string typed = editor_->text().toStdString();
+    if (typed != NameToUtf8(layout_.Source->GetCaption(index))) {
+        layout_.Source->SetCaption(index, NameFromUtf8(typed));
         InvalidateItem(index);
         emit OnCaptionChanged(this, index);
     } else {
