@@ -2,6 +2,7 @@
 // wrestool extracts from them; and the libraries we write, read by wrestool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <regex>
@@ -203,6 +204,27 @@ TEST_F(ProgramFiles, OptionalHeaderSizeLocatesTheSectionTable) {
     TQvIcl icl;
     int count = 0;
     EXPECT_FALSE(icl.LoadFromBytes(w.buffer(), "x.exe", list, count));
+}
+
+TEST_F(ProgramFiles, CutAtEveryLengthReadsAPrefixOrFails) {
+    const Bytes exe = ReadFile(Path("icons-x86_64.exe"));
+    bool ok = false;
+    std::string error;
+    const auto full = OurGroups(Path("icons-x86_64.exe"), ok, error);
+    for (std::size_t n = 0; n < exe.size(); ++n) {
+        TQvIconList list;
+        TQvIcl icl;
+        int count = 0;
+        if (!icl.LoadFromBytes(std::span(exe.data(), n), "x.exe", list, count)) {
+            ASSERT_FALSE(icl.LastError.empty());
+        }
+        // Whatever is read of a cut file is a run of the full file's icons, each with a subset of
+        // its pages; nothing is made up.
+        ASSERT_LE(list.Count(), static_cast<int>(full.size())) << n;
+        for (int i = 0; i < list.Count(); ++i)
+            for (const auto& page : PagesOf(list.Items(i)))
+                ASSERT_NE(std::find(full[i].begin(), full[i].end(), page), full[i].end()) << n;
+    }
 }
 
 TEST(WrittenLibrary, WrestoolListsAndExtractsEveryGroup) {
