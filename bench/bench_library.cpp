@@ -1,13 +1,13 @@
 // Reading and writing a library of 10,000 icons with 40,000 pages, each next to moving the same
 // number of bytes plainly; wrestool extracting every group of the same file; memory while open.
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
+
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include "formats/uICL.h"
@@ -30,7 +30,9 @@ void operator delete(void* p) noexcept {
     g_live -= *reinterpret_cast<std::size_t*>(base);
     std::free(base);
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 
 namespace {
 
@@ -51,7 +53,8 @@ std::vector<std::uint8_t> MakePage(int size, int bits, std::uint32_t seed) {
     w.u32le(static_cast<std::uint32_t>(colors));
     w.u32le(0);
     const int bytes = colors * 4 + (size * bits + 31) / 32 * 4 * size + (size + 31) / 32 * 4 * size;
-    for (int i = 0; i < bytes; ++i) w.u8(static_cast<std::uint8_t>(seed * 31 + i));
+    for (int i = 0; i < bytes; ++i)
+        w.u8(static_cast<std::uint8_t>(seed * 31 + i));
     return w.buffer();
 }
 

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file[60] = 64;
     file[64] = 'N';
     file[65] = 'E';
-    for (std::size_t i = 0; i < 4 && i < size; ++i) file[64 + 36 + i] = data[i];
+    for (std::size_t i = 0; i < 4 && i < size; ++i)
+        file[64 + 36 + i] = data[i];
     if (size > 4) file.insert(file.end(), data + 4, data + size);
     vellorin::TQvIconList list;
     vellorin::TQvIcl icl;

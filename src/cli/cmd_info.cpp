@@ -36,16 +36,21 @@ bool IsValidUtf8(const std::string& s) {
             continue;
         }
         std::size_t len = 0;
-        if (c >= 0xC2 && c <= 0xDF) len = 2;
-        else if (c >= 0xE0 && c <= 0xEF) len = 3;
-        else if (c >= 0xF0 && c <= 0xF4) len = 4;
-        else return false;
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+            len = 3;
+        else if (c >= 0xF0 && c <= 0xF4)
+            len = 4;
+        else
+            return false;
         if (len > s.size() - i) return false;
         for (std::size_t k = 1; k < len; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
         // Overlong forms, UTF-16 surrogates and code points above U+10FFFF.
         const unsigned char d = static_cast<unsigned char>(s[i + 1]);
-        if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
+        if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) ||
+            (c == 0xF4 && d > 0x8F))
             return false;
         i += len;
     }
@@ -66,16 +71,17 @@ void AppendUtf8(std::string& out, unsigned cp) {
 }
 
 // Windows-1252 bytes 0x80 to 0x9F; the five it leaves undefined stay C1 controls.
-const unsigned short kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const unsigned short kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // A stored name as UTF-8 for display.
 std::string DisplayName(const std::string& name) {
     if (IsValidUtf8(name)) return name;
     std::string out;
-    for (unsigned char c : name) AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
+    for (unsigned char c : name)
+        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
     return out;
 }
 
@@ -83,11 +89,21 @@ std::string JsonString(const std::string& utf8) {
     std::string out = "\"";
     for (unsigned char c : utf8) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -114,19 +130,21 @@ void PrintText(const TQvIconList& list) {
 }
 
 void PrintJson(const std::string& file, bool ok, const std::string& error, const TQvIconList& list) {
-    std::string line = "{\"file\": " + JsonString(DisplayName(file)) + ", \"ok\": " + (ok ? "true" : "false") +
+    std::string line = "{\"file\": " + JsonString(DisplayName(file)) +
+                       ", \"ok\": " + (ok ? "true" : "false") +
                        ", \"error\": " + JsonString(DisplayName(error)) + ", \"icons\": [";
     for (int i = 0; i < list.Count(); ++i) {
         const TQvIcon& icon = list.Items(i);
-        line += (i ? ", " : "") + std::string("{\"name\": ") + JsonString(DisplayName(icon.Name())) + ", \"pages\": [";
+        line += (i ? ", " : "") + std::string("{\"name\": ") + JsonString(DisplayName(icon.Name())) +
+                ", \"pages\": [";
         for (int k = 0; k < icon.PageCount(); ++k) {
             const auto index = static_cast<std::uint16_t>(k);
             const TPageInfo info = icon.PageInfo(index);
             line += (k ? ", " : "") + std::string("{\"width\": ") + std::to_string(info.Width) +
                     ", \"height\": " + std::to_string(info.HeightTruncated()) +
                     ", \"bits\": " + std::to_string(info.BitCount) +
-                    ", \"bytes\": " + std::to_string(icon.PageSize(index)) +
-                    ", \"sha256\": \"" + Sha256Hex(icon.Page(index)) + "\"}";
+                    ", \"bytes\": " + std::to_string(icon.PageSize(index)) + ", \"sha256\": \"" +
+                    Sha256Hex(icon.Page(index)) + "\"}";
         }
         line += "]}";
     }

@@ -15,7 +15,8 @@ namespace {
 std::string UpperExt(const std::string& fileName) {
     std::string ext = std::filesystem::path(fileName).extension().string();
     if (!ext.empty()) ext.erase(0, 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
     return ext;
 }
 

@@ -15,7 +15,7 @@ TMappedFile::TStatus TMappedFile::Open(const std::string& fileName) {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return TStatus::CannotMap;
     if (!S_ISREG(st.st_mode)) return TStatus::CannotOpen; // a folder or a device is not a file to read
-    if (st.st_size == 0) return TStatus::Mapped; // mmap refuses length 0; the view stays empty
+    if (st.st_size == 0) return TStatus::Mapped;          // mmap refuses length 0; the view stays empty
     void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
     if (p == MAP_FAILED) return TStatus::CannotMap;
     data_ = static_cast<const std::uint8_t*>(p);

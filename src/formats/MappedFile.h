@@ -1,4 +1,6 @@
-// A read-only mapping of a whole file, released when the object goes away.
+// A read-only mapping of a whole file, released when the object goes away. The mapping is
+// private and read-only; a file cut short by another program while it is mapped would fault on
+// access past its new end, as with any mapped reader, so the mapping is held only for one read.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,7 @@
 namespace vellorin {
 
 class TMappedFile {
-public:
+  public:
     enum class TStatus { Closed, Mapped, CannotOpen, CannotMap };
 
     TMappedFile() = default;
@@ -23,7 +25,7 @@ public:
     std::span<const std::uint8_t> View() const { return {data_, size_}; }
     bool IsOpen() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_ = -1;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;

@@ -16,14 +16,14 @@ struct TReadError : std::runtime_error {
 // several icon groups, but a damaged file can point thousands of groups at its largest block;
 // without a cap it would make a few kilobytes of input cost gigabytes of memory.
 class TCopyBudget {
-public:
+  public:
     explicit TCopyBudget(std::uint64_t fileSize) : left_(fileSize * 8 + (1u << 20)) {}
     void Take(std::uint64_t n) {
         if (n > left_) throw TReadError("The file claims more image data than it holds");
         left_ -= n;
     }
 
-private:
+  private:
     std::uint64_t left_;
 };
 

@@ -15,13 +15,15 @@ constexpr std::uint32_t K[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-inline std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+inline std::uint32_t Rotr(std::uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 void Block(std::uint32_t h[8], const std::uint8_t* p) {
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i)
-        w[i] = std::uint32_t(p[4 * i]) << 24 | std::uint32_t(p[4 * i + 1]) << 16 | std::uint32_t(p[4 * i + 2]) << 8 |
-               p[4 * i + 3];
+        w[i] = std::uint32_t(p[4 * i]) << 24 | std::uint32_t(p[4 * i + 1]) << 16 |
+               std::uint32_t(p[4 * i + 2]) << 8 | p[4 * i + 3];
     for (int i = 16; i < 64; ++i) {
         std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
         std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -49,19 +51,24 @@ std::array<std::uint8_t, 32> Sha256(std::span<const std::uint8_t> data) {
     std::uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                           0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     std::size_t full = data.size() / 64 * 64;
-    for (std::size_t i = 0; i < full; i += 64) Block(h, data.data() + i);
+    for (std::size_t i = 0; i < full; i += 64)
+        Block(h, data.data() + i);
     // The tail, the 0x80 marker and the bit length fill one or two last blocks.
     std::uint8_t tail[128] = {};
     std::size_t rest = data.size() - full;
-    for (std::size_t i = 0; i < rest; ++i) tail[i] = data[full + i];
+    for (std::size_t i = 0; i < rest; ++i)
+        tail[i] = data[full + i];
     tail[rest] = 0x80;
     std::size_t blocks = rest + 9 <= 64 ? 1 : 2;
     std::uint64_t bits = std::uint64_t(data.size()) * 8;
-    for (int i = 0; i < 8; ++i) tail[blocks * 64 - 1 - i] = std::uint8_t(bits >> (8 * i));
-    for (std::size_t b = 0; b < blocks; ++b) Block(h, tail + 64 * b);
+    for (int i = 0; i < 8; ++i)
+        tail[blocks * 64 - 1 - i] = std::uint8_t(bits >> (8 * i));
+    for (std::size_t b = 0; b < blocks; ++b)
+        Block(h, tail + 64 * b);
     std::array<std::uint8_t, 32> out{};
     for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 4; ++j) out[4 * i + j] = std::uint8_t(h[i] >> (24 - 8 * j));
+        for (int j = 0; j < 4; ++j)
+            out[4 * i + j] = std::uint8_t(h[i] >> (24 - 8 * j));
     return out;
 }
 

@@ -43,9 +43,11 @@ bool LocateSection(TResourceSection& rs, std::string& error) {
     // The section table follows the optional header, whose size the file header gives: 224 in
     // PE32 files, 240 in PE32+ (64-bit) files.
     const std::uint64_t sizeOfOptionalHeader = file.u16At(nt + SizeOfOptionalHeader_offset);
-    const std::uint64_t table = nt + IMAGE_SIZEOF_NT_SIGNATURE + IMAGE_SIZEOF_FILE_HEADER + sizeOfOptionalHeader;
+    const std::uint64_t table =
+        nt + IMAGE_SIZEOF_NT_SIGNATURE + IMAGE_SIZEOF_FILE_HEADER + sizeOfOptionalHeader;
     for (std::uint32_t i = 0; i < numberOfSections; ++i) {
-        ByteReader header = file.sub(table + std::uint64_t(i) * IMAGE_SIZEOF_SECTION_HEADER, IMAGE_SIZEOF_SECTION_HEADER);
+        ByteReader header =
+            file.sub(table + std::uint64_t(i) * IMAGE_SIZEOF_SECTION_HEADER, IMAGE_SIZEOF_SECTION_HEADER);
         if (!header.ok()) break; // the table runs past the end of the file
         if (!NameIsRsrc(header.bytes(IMAGE_SIZEOF_SHORT_NAME))) continue;
         rs.ResourceRva = header.u32At(VirtualAddress_offset);
@@ -54,7 +56,8 @@ bool LocateSection(TResourceSection& rs, std::string& error) {
         // A truncated file keeps what it still holds of the section.
         if (rs.ResourceBase <= rs.View.size()) {
             std::uint64_t len = std::min<std::uint64_t>(sizeOfRawData, rs.View.size() - rs.ResourceBase);
-            rs.Section = rs.View.subspan(static_cast<std::size_t>(rs.ResourceBase), static_cast<std::size_t>(len));
+            rs.Section =
+                rs.View.subspan(static_cast<std::size_t>(rs.ResourceBase), static_cast<std::size_t>(len));
         }
         return true;
     }
@@ -64,7 +67,8 @@ bool LocateSection(TResourceSection& rs, std::string& error) {
 
 } // namespace
 
-bool TResourceSection::DataAt(std::uint32_t rva, std::uint32_t size, std::span<const std::uint8_t>& out) const {
+bool TResourceSection::DataAt(std::uint32_t rva, std::uint32_t size,
+                              std::span<const std::uint8_t>& out) const {
     if (rva < ResourceRva) return false;
     const std::uint64_t off = std::uint64_t(rva) - ResourceRva;
     if (!RangeFits(off, size, Section.size())) return false;

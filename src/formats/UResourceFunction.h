@@ -24,10 +24,10 @@ struct TResourceDirEntry {
 // where the resource section lies in it.
 struct TResourceSection {
     TMappedFile File;
-    std::span<const std::uint8_t> View;     // the whole file
-    std::span<const std::uint8_t> Section;  // the section's raw data, cut at the end of the file
-    std::uint64_t ResourceBase = 0;         // file offset of the section's raw data
-    std::uint32_t ResourceRva = 0;          // the section's virtual address
+    std::span<const std::uint8_t> View;    // the whole file
+    std::span<const std::uint8_t> Section; // the section's raw data, cut at the end of the file
+    std::uint64_t ResourceBase = 0;        // file offset of the section's raw data
+    std::uint32_t ResourceRva = 0;         // the section's virtual address
 
     // The bytes of resource data at `rva`, `size` long; false when they leave the section.
     bool DataAt(std::uint32_t rva, std::uint32_t size, std::span<const std::uint8_t>& out) const;

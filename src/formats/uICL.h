@@ -20,7 +20,7 @@ class TQvIconList;
 class TCopyBudget;
 
 class TQvIcl {
-public:
+  public:
     // The level WalkResources is given for the root directory.
     static constexpr std::uint32_t RootLevel = 0xFFFFFFFFu;
 
@@ -49,10 +49,11 @@ public:
     std::string LastError;
     std::string FileName;
 
-private:
+  private:
     bool ReadPe(std::span<const std::uint8_t>* bytes, TQvIconList& list, int& count);
     bool ReadNe(std::span<const std::uint8_t> view, TQvIconList& list, int& count);
-    void WalkDirectory(std::uint32_t directory, std::uint32_t level, TQvIconList& list, int& counter, int depth);
+    void WalkDirectory(std::uint32_t directory, std::uint32_t level, TQvIconList& list, int& counter,
+                       int depth);
     void AssembleIcon(const TResourceDirEntry& group, TQvIconList& list, int& counter);
     void ApplyNames(std::span<const std::uint8_t> names, TQvIconList& list, int start) const;
     void ApplyDefaultNames(TQvIconList& list, int start) const;

@@ -76,7 +76,8 @@ bool TQvIcl::ReadNe(std::span<const std::uint8_t> view, TQvIconList& list, int& 
             }
         }
         std::unordered_map<std::uint32_t, const TNameInfo*> firstImage;
-        for (const auto& image : images) firstImage.emplace(image.rnID, &image);
+        for (const auto& image : images)
+            firstImage.emplace(image.rnID, &image);
 
         for (const auto& group : groups) {
             const std::uint64_t at = Shifted(group.rnOffset, rscAlignShift);
@@ -84,7 +85,8 @@ bool TQvIcl::ReadNe(std::span<const std::uint8_t> view, TQvIconList& list, int& 
             ByteReader dir = file.sub(at, view.size() - at);
             dir.skip(4);
             const std::uint16_t idCount = dir.u16le();
-            if (!dir.ok() || !RangeFits(GRPICONDIR_size, std::uint64_t(idCount) * GRPICONDIRENTRY_size, dir.size()))
+            if (!dir.ok() ||
+                !RangeFits(GRPICONDIR_size, std::uint64_t(idCount) * GRPICONDIRENTRY_size, dir.size()))
                 throw TReadError(kDamaged);
             auto icon = std::make_unique<TQvIcon>();
             for (std::uint32_t i = 0; i < idCount && icon->PageCount() < TQvIcon::MaxPages; ++i) {

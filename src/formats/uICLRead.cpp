@@ -60,8 +60,8 @@ bool TQvIcl::LoadFromFile(const std::string& fileName, TQvIconList& list, int& c
     return ok;
 }
 
-bool TQvIcl::LoadFromBytes(std::span<const std::uint8_t> bytes, const std::string& fileName, TQvIconList& list,
-                           int& count) {
+bool TQvIcl::LoadFromBytes(std::span<const std::uint8_t> bytes, const std::string& fileName,
+                           TQvIconList& list, int& count) {
     FileName = fileName;
     count = 0;
     if (ReadPe(&bytes, list, count)) return true;

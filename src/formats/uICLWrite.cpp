@@ -19,14 +19,16 @@ constexpr std::size_t kFlushAt = 1 << 20;
 
 std::string TrimName(const std::string& s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
     return s.substr(b, std::min<std::size_t>(e - b, 255));
 }
 
 // Buffers small writes so that a library of many pages costs few system calls.
 class TBufferedFile {
-public:
+  public:
     explicit TBufferedFile(TAtomicFile& file) : file_(file) {}
     ByteWriter& Buffer() { return buf_; }
     bool Put(std::span<const std::uint8_t> bytes) {
@@ -41,7 +43,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     TAtomicFile& file_;
     ByteWriter buf_;
 };
@@ -81,7 +83,8 @@ bool TQvIcl::SaveToFile(const std::string& fileName, const TQvIconList& list) {
             if (icon.PageCount() == 0) continue;
             icons.push_back(&icon);
             P += icon.PageCount();
-            for (int k = 0; k < icon.PageCount(); ++k) D += icon.PageSize(static_cast<std::uint16_t>(k));
+            for (int k = 0; k < icon.PageCount(); ++k)
+                D += icon.PageSize(static_cast<std::uint16_t>(k));
         }
         const std::uint64_t N = icons.size();
         if (N > 0xFFFF || P > 0xFFFF) {
@@ -139,11 +142,11 @@ bool TQvIcl::SaveToFile(const std::string& fileName, const TQvIconList& list) {
         w.u32le(0x00400000);                    // ImageBase
         w.u32le(16);                            // SectionAlignment
         w.u32le(16);                            // FileAlignment
-        w.u16le(4); // operating system version 4.0
+        w.u16le(4);                             // operating system version 4.0
         w.u16le(0);
-        w.zeros(4); // image version 0.0
-        w.zeros(4); // subsystem version 0.0
-        w.u32le(0); // Win32VersionValue
+        w.zeros(4);                                             // image version 0.0
+        w.zeros(4);                                             // subsystem version 0.0
+        w.u32le(0);                                             // Win32VersionValue
         w.u32le(static_cast<std::uint32_t>(kSectionStart + A)); // SizeOfImage
         w.u32le(kSectionStart);                                 // SizeOfHeaders
         w.u32le(0);                                             // CheckSum
@@ -210,18 +213,21 @@ bool TQvIcl::SaveToFile(const std::string& fileName, const TQvIconList& list) {
         for (const TQvIcon* icon : icons)
             for (int k = 0; k < icon->PageCount(); ++k)
                 dataEntry(static_cast<std::uint32_t>(icon->PageSize(static_cast<std::uint16_t>(k))));
-        for (const TQvIcon* icon : icons) dataEntry(static_cast<std::uint32_t>(6 + 14 * icon->PageCount()));
+        for (const TQvIcon* icon : icons)
+            dataEntry(static_cast<std::uint32_t>(6 + 14 * icon->PageCount()));
         dataEntry(static_cast<std::uint32_t>(L));
 
         bool ok = true;
         for (const TQvIcon* icon : icons)
-            for (int k = 0; k < icon->PageCount() && ok; ++k) ok = out.Put(icon->Page(static_cast<std::uint16_t>(k)));
+            for (int k = 0; k < icon->PageCount() && ok; ++k)
+                ok = out.Put(icon->Page(static_cast<std::uint16_t>(k)));
         std::uint16_t id = 1;
         for (const TQvIcon* icon : icons) {
             w.u16le(0);
             w.u16le(1);
             w.u16le(static_cast<std::uint16_t>(icon->PageCount()));
-            for (int k = 0; k < icon->PageCount(); ++k) GroupEntry(w, *icon, static_cast<std::uint16_t>(k), id++);
+            for (int k = 0; k < icon->PageCount(); ++k)
+                GroupEntry(w, *icon, static_cast<std::uint16_t>(k), id++);
         }
         for (const auto& s : names_) {
             w.u8(static_cast<std::uint8_t>(s.size()));

@@ -41,7 +41,8 @@ bool TQvIlb::LoadFromBytes(std::span<const std::uint8_t> bytes, TQvIconList& lis
     header.Version = in.u16le();
     const std::uint16_t reserved = in.u16le();
     std::uint16_t lengths[5];
-    for (auto& len : lengths) len = in.u16le();
+    for (auto& len : lengths)
+        len = in.u16le();
     header.IconCount = in.u16le();
     if (signature != Signature || header.Version > 2 || reserved != 0) {
         LastError = kNotLibrary;
@@ -53,7 +54,8 @@ bool TQvIlb::LoadFromBytes(std::span<const std::uint8_t> bytes, TQvIconList& lis
             return false;
         }
     }
-    for (int i = 0; i < 5; ++i) header.Texts[i] = in.cstring(lengths[i]);
+    for (int i = 0; i < 5; ++i)
+        header.Texts[i] = in.cstring(lengths[i]);
     ExtraFlag = false;
     ExtraText.clear();
     if (header.Version == 2) {

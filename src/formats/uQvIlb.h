@@ -18,7 +18,7 @@ struct TQvIlbHeader {
 };
 
 class TQvIlb {
-public:
+  public:
     static constexpr const char* Signature = "QUORVA_TORVELIAN_LIBRARY";
 
     bool LoadFromFile(const std::string& fileName, TQvIconList& list, int& count);

@@ -1,7 +1,7 @@
 // vellorin-cli info: text and JSON listings, names in both encodings, exit statuses.
-#include <gtest/gtest.h>
-
 #include <cstdio>
+
+#include <gtest/gtest.h>
 
 #include "cli/CliRunner.h"
 #include "formats/Builders.h"
@@ -29,17 +29,20 @@ TEST(CliInfo, JsonDescribesEveryIconAndPage) {
     TempDir dir;
     const Bytes a = Page(16, 16, 4, 1), b = Page(32, 32, 8, 2);
     TQvIconList list;
-    list.Add(Icon({a}, "Caf\xE9 \"1\""));          // Windows-1252
-    list.Add(Icon({a, b}, "\xE2\x82\xAC sign"));     // UTF-8
+    list.Add(Icon({a}, "Caf\xE9 \"1\""));        // Windows-1252
+    list.Add(Icon({a, b}, "\xE2\x82\xAC sign")); // UTF-8
     TQvIcl icl;
     ASSERT_TRUE(icl.SaveToFile(dir / "small.icl", list));
     CliResult r = RunCli({"info", "--json", dir / "small.icl"});
     EXPECT_EQ(r.Status, 0) << r.Err;
-    const std::string pageA = "{\"width\": 16, \"height\": 16, \"bits\": 4, \"bytes\": " + std::to_string(a.size()) +
-                              ", \"sha256\": \"" + Sha256Sum(dir, a) + "\"}";
-    const std::string pageB = "{\"width\": 32, \"height\": 32, \"bits\": 8, \"bytes\": " + std::to_string(b.size()) +
-                              ", \"sha256\": \"" + Sha256Sum(dir, b) + "\"}";
-    EXPECT_EQ(r.Out, "{\"file\": \"" + (dir / "small.icl") + "\", \"ok\": true, \"error\": \"\", \"icons\": [" +
+    const std::string pageA =
+        "{\"width\": 16, \"height\": 16, \"bits\": 4, \"bytes\": " + std::to_string(a.size()) +
+        ", \"sha256\": \"" + Sha256Sum(dir, a) + "\"}";
+    const std::string pageB =
+        "{\"width\": 32, \"height\": 32, \"bits\": 8, \"bytes\": " + std::to_string(b.size()) +
+        ", \"sha256\": \"" + Sha256Sum(dir, b) + "\"}";
+    EXPECT_EQ(r.Out, "{\"file\": \"" + (dir / "small.icl") +
+                         "\", \"ok\": true, \"error\": \"\", \"icons\": [" +
                          "{\"name\": \"Caf\xC3\xA9 \\\"1\\\"\", \"pages\": [" + pageA + "]}, " +
                          "{\"name\": \"\xE2\x82\xAC sign\", \"pages\": [" + pageA + ", " + pageB + "]}]}\n");
 }

@@ -30,11 +30,14 @@ inline Bytes Page(int width, int height, int bits = 4, std::uint8_t seed = 0x12)
     w.u32le(0);
     w.u32le(static_cast<std::uint32_t>(colors));
     w.u32le(0);
-    for (int c = 0; c < colors; ++c) w.u32le(0x00102030u * static_cast<std::uint32_t>(c + 1));
+    for (int c = 0; c < colors; ++c)
+        w.u32le(0x00102030u * static_cast<std::uint32_t>(c + 1));
     const int row = (width * bits + 31) / 32 * 4;
     const int maskRow = (width + 31) / 32 * 4;
-    for (int i = 0; i < row * height; ++i) w.u8(static_cast<std::uint8_t>(seed + i * 7));
-    for (int i = 0; i < maskRow * height; ++i) w.u8(static_cast<std::uint8_t>(i & 1 ? 0xF0 : 0x0F));
+    for (int i = 0; i < row * height; ++i)
+        w.u8(static_cast<std::uint8_t>(seed + i * 7));
+    for (int i = 0; i < maskRow * height; ++i)
+        w.u8(static_cast<std::uint8_t>(i & 1 ? 0xF0 : 0x0F));
     return w.buffer();
 }
 
@@ -42,15 +45,18 @@ inline Bytes Page(int width, int height, int bits = 4, std::uint8_t seed = 0x12)
 inline Bytes PngPage(int width, int height, int depth = 8, int colorType = 6) {
     Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     for (int v : {width, height})
-        for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
+        for (int s = 24; s >= 0; s -= 8)
+            b.push_back(static_cast<std::uint8_t>(v >> s));
     b.insert(b.end(), {static_cast<std::uint8_t>(depth), static_cast<std::uint8_t>(colorType), 0, 0, 0});
     b.insert(b.end(), {0xDE, 0xAD, 0xBE, 0xEF}); // CRC (not checked) and a little more data
     return b;
 }
 
-inline std::unique_ptr<vellorin::TQvIcon> Icon(const std::vector<Bytes>& pages, const std::string& name = "") {
+inline std::unique_ptr<vellorin::TQvIcon> Icon(const std::vector<Bytes>& pages,
+                                               const std::string& name = "") {
     auto icon = std::make_unique<vellorin::TQvIcon>();
-    for (const auto& p : pages) icon->AddPage(p);
+    for (const auto& p : pages)
+        icon->AddPage(p);
     if (!name.empty()) icon->SetName(name);
     return icon;
 }
@@ -73,7 +79,8 @@ inline Bytes IcoFile(const std::vector<Bytes>& pages, std::uint16_t type = 1) {
         w.u32le(offset);
         offset += static_cast<std::uint32_t>(p.size());
     }
-    for (const auto& p : pages) w.bytes(p);
+    for (const auto& p : pages)
+        w.bytes(p);
     return w.buffer();
 }
 
@@ -103,20 +110,24 @@ struct IlbFile {
     Bytes Build() const {
         vellorin::ByteWriter w;
         Bytes sig(25, 0);
-        for (std::size_t i = 0; i < Signature.size() && i < 25; ++i) sig[i] = static_cast<std::uint8_t>(Signature[i]);
+        for (std::size_t i = 0; i < Signature.size() && i < 25; ++i)
+            sig[i] = static_cast<std::uint8_t>(Signature[i]);
         w.bytes(sig);
         w.u8(0);
         w.u16le(Version);
         w.u16le(Reserved);
-        for (const auto& t : Texts) w.u16le(static_cast<std::uint16_t>(t.size()));
+        for (const auto& t : Texts)
+            w.u16le(static_cast<std::uint16_t>(t.size()));
         w.u16le(static_cast<std::uint16_t>(IconCount < 0 ? Records.size() : IconCount));
-        for (const auto& t : Texts) w.bytes(t.data(), t.size());
+        for (const auto& t : Texts)
+            w.bytes(t.data(), t.size());
         if (Version == 2) {
             w.u8(ExtraFlag ? 1 : 0);
             w.u8(static_cast<std::uint8_t>(ExtraText.size()));
             w.bytes(ExtraText.data(), ExtraText.size());
         }
-        for (const auto& r : Records) w.bytes(r);
+        for (const auto& r : Records)
+            w.bytes(r);
         return w.buffer();
     }
 };
@@ -141,8 +152,8 @@ struct NeFile {
         vellorin::ByteWriter table;
         table.u16le(AlignShift);
         const std::uint32_t unit = 1u << AlignShift;
-        const std::uint32_t tableSize =
-            2 + 8 + 12 * static_cast<std::uint32_t>(Images.size()) + 8 + 12 * static_cast<std::uint32_t>(Groups.size()) + 2;
+        const std::uint32_t tableSize = 2 + 8 + 12 * static_cast<std::uint32_t>(Images.size()) + 8 +
+                                        12 * static_cast<std::uint32_t>(Groups.size()) + 2;
         vellorin::ByteWriter names;
         for (const auto& n : Names) {
             names.u8(static_cast<std::uint8_t>(n.size()));
@@ -211,7 +222,7 @@ struct NeFile {
         f.zeros(6);
         f.u32le(Checksum);
         f.zeros(24);
-        f.u16le(64);                                                          // resource table
+        f.u16le(64);                                                               // resource table
         f.u16le(NoResidentNames ? 0 : static_cast<std::uint16_t>(64 + tableSize)); // resident names
         f.zeros(24);
         f.bytes(table.buffer());

@@ -18,7 +18,8 @@ namespace {
 std::size_t PageBytes(const TQvIconList& list) {
     std::size_t n = 0;
     for (int i = 0; i < list.Count(); ++i)
-        for (int k = 0; k < list.Items(i).PageCount(); ++k) n += list.Items(i).PageSize(static_cast<std::uint16_t>(k));
+        for (int k = 0; k < list.Items(i).PageCount(); ++k)
+            n += list.Items(i).PageSize(static_cast<std::uint16_t>(k));
     return n;
 }
 
@@ -148,7 +149,8 @@ TEST(Hostile, ManyGroupsSharingOneLargeImageStopAtTheBudget) {
     // A 64 KiB image referenced by all 2000 groups of a 200 KiB file: 130 MB copied without a bound.
     TQvIconList seed;
     seed.Add(Icon({Page(128, 128, 32, 1)}, "big"));
-    for (int i = 0; i < 1999; ++i) seed.Add(Icon({Page(1, 1, 1, static_cast<std::uint8_t>(i))}));
+    for (int i = 0; i < 1999; ++i)
+        seed.Add(Icon({Page(1, 1, 1, static_cast<std::uint8_t>(i))}));
     TempDir dir;
     TQvIcl icl;
     ASSERT_TRUE(icl.SaveToFile(dir / "lib.icl", seed));

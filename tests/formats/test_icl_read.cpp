@@ -119,14 +119,16 @@ class IclNames : public ::testing::TestWithParam<NamesCase> {};
 TEST_P(IclNames, NamesListNamesTheIconsAfterTheMarker) {
     TempDir dir;
     TQvIconList list;
-    for (int i = 0; i < 3; ++i) list.Add(Icon({Page(16, 16, 4, static_cast<std::uint8_t>(i))}, "x"));
+    for (int i = 0; i < 3; ++i)
+        list.Add(Icon({Page(16, 16, 4, static_cast<std::uint8_t>(i))}, "x"));
     WriteFile(dir / "tools.icl", WithNames(Library(list), GetParam().Strings));
     TQvIconList back;
     Loaded l = Load(dir / "tools.icl", back);
     ASSERT_TRUE(l.Ok) << l.Error;
     ASSERT_EQ(back.Count(), 3);
     std::vector<std::string> names;
-    for (int i = 0; i < 3; ++i) names.push_back(back.Items(i).Name());
+    for (int i = 0; i < 3; ++i)
+        names.push_back(back.Items(i).Name());
     EXPECT_EQ(names, GetParam().Expected);
 }
 
@@ -143,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IclRead, CutNamesListKeepsTheNamesBeforeTheCut) {
     TempDir dir;
     TQvIconList list;
-    for (int i = 0; i < 2; ++i) list.Add(Icon({Page(16, 16, 4, static_cast<std::uint8_t>(i))}, "x"));
+    for (int i = 0; i < 2; ++i)
+        list.Add(Icon({Page(16, 16, 4, static_cast<std::uint8_t>(i))}, "x"));
     Bytes file = WithNames(Library(list), {"ICL", "Open", "Save"});
     // The second name claims more bytes than the list holds.
     file[ByteReader(file).u32At(NamesEntry(file)) + 4 + 5] = 200;
@@ -157,7 +160,8 @@ TEST(IclRead, CutNamesListKeepsTheNamesBeforeTheCut) {
 TEST(IclRead, DefaultNamesCountTheWholeList) {
     TempDir dir;
     TQvIconList list;
-    for (int i = 0; i < 4; ++i) list.Add(Icon({Page(16, 16, 4, static_cast<std::uint8_t>(i))}));
+    for (int i = 0; i < 4; ++i)
+        list.Add(Icon({Page(16, 16, 4, static_cast<std::uint8_t>(i))}));
     WriteFile(dir / "tools.icl", WithNames(Library(list), {"ICL"}));
     TQvIconList back;
     back.Add(Icon({Page(8, 8)}, "already"));
@@ -174,7 +178,8 @@ TEST(IclRead, RsrcSectionNamedInCapitalsIsRead) {
     TQvIconList list;
     list.Add(Icon({Page(16, 16)}, "A"));
     Bytes file = Library(list);
-    for (int i = 0; i < 5; ++i) file[312 + i] = static_cast<std::uint8_t>(std::toupper(file[312 + i]));
+    for (int i = 0; i < 5; ++i)
+        file[312 + i] = static_cast<std::uint8_t>(std::toupper(file[312 + i]));
     WriteFile(dir / "caps.icl", file);
     TQvIconList back;
     EXPECT_EQ(Load(dir / "caps.icl", back).Count, 1);
@@ -191,7 +196,8 @@ TEST(IclRead, ImageSharedByTwoGroupsAndAMissingImage) {
     // Groups follow the 4 pages; group A's second entry is redirected to image 4 (icon C's page),
     // group B's only entry to image 9, which does not exist.
     std::uint32_t group = 352 + 88 + 48 * 8;
-    for (int k = 0; k < 4; ++k) group += r.u32At(352 + 88 + 32 * 8 + 16 * k + 4);
+    for (int k = 0; k < 4; ++k)
+        group += r.u32At(352 + 88 + 32 * 8 + 16 * k + 4);
     ByteWriter w;
     w.buffer() = file;
     w.patch16le(group + 6 + 14 + 12, 4);
@@ -236,12 +242,13 @@ Bytes MzWithPeAt(std::uint32_t at, std::size_t size) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IclMessages,
-    ::testing::Values(
-        MessageCase{"Png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}, "This file is not icon library"},
-        MessageCase{"Empty", {}, "This file is not icon library"},
-        MessageCase{"MzOnly", {'M', 'Z'}, "The file is not icon library"},
-        MessageCase{"PeWithoutRsrcIsNoNe", MzWithPeAt(64, 400), "The file is not icon library"},
-        MessageCase{"PeHeaderCutShort", MzWithPeAt(64, 300), "The file is not icon library"}),
+    ::testing::Values(MessageCase{"Png",
+                                  {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13},
+                                  "This file is not icon library"},
+                      MessageCase{"Empty", {}, "This file is not icon library"},
+                      MessageCase{"MzOnly", {'M', 'Z'}, "The file is not icon library"},
+                      MessageCase{"PeWithoutRsrcIsNoNe", MzWithPeAt(64, 400), "The file is not icon library"},
+                      MessageCase{"PeHeaderCutShort", MzWithPeAt(64, 300), "The file is not icon library"}),
     [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(IclRead, PePathMessagesAreKeptWhenTheNePathIsNotReached) {

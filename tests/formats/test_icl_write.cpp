@@ -1,8 +1,8 @@
 // The library writer: the exact byte layout, names, time stamps and the safe replacement of the
 // target file.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "formats/Builders.h"
@@ -42,10 +42,10 @@ TEST(IclWrite, OneIconOneThirtyTwoPixelPageHasTheDocumentedLayout) {
     EXPECT_EQ(r.u16At(84), 224);
     EXPECT_EQ(r.u16At(86), 0x010F);
     EXPECT_EQ(r.u16At(88), 0x010B);
-    EXPECT_EQ(r.u32At(88 + 8), 1008u);          // SizeOfInitializedData = A
-    EXPECT_EQ(r.u32At(88 + 56), 352u + 1008u);  // SizeOfImage
-    EXPECT_EQ(r.u32At(88 + 96 + 16), 352u);     // resource directory RVA
-    EXPECT_EQ(r.u32At(88 + 96 + 20), 1003u);    // and size S
+    EXPECT_EQ(r.u32At(88 + 8), 1008u);         // SizeOfInitializedData = A
+    EXPECT_EQ(r.u32At(88 + 56), 352u + 1008u); // SizeOfImage
+    EXPECT_EQ(r.u32At(88 + 96 + 16), 352u);    // resource directory RVA
+    EXPECT_EQ(r.u32At(88 + 96 + 20), 1003u);   // and size S
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[312])), ".rsrc");
     EXPECT_EQ(r.u32At(312 + 8), 1003u);
     EXPECT_EQ(r.u32At(312 + 16), 1008u);
@@ -116,8 +116,10 @@ TEST(IclWrite, TimeStampsAreTodaysDayNumber) {
     // Root, the three type directories and the three language directories carry the same stamp.
     const std::uint32_t T = 3;
     std::vector<std::uint32_t> dirs = {0, 40, 56 + 8, 72 + 16};
-    for (std::uint32_t k = 0; k < T; ++k) dirs.push_back(88 + 8 * T + 24 * k);
-    for (auto d : dirs) EXPECT_EQ(r.u32At(352 + d + 4), stamp) << "directory at " << d;
+    for (std::uint32_t k = 0; k < T; ++k)
+        dirs.push_back(88 + 8 * T + 24 * k);
+    for (auto d : dirs)
+        EXPECT_EQ(r.u32At(352 + d + 4), stamp) << "directory at " << d;
 }
 
 TEST(IclWrite, IconsWithoutPagesAreLeftOut) {
@@ -147,7 +149,7 @@ TEST(IclWrite, PngPageEntryGivesOnePlaneAndThePngDepth) {
     const std::uint32_t T = 3, N = 1, P = 1;
     const std::uint32_t group = 352 + 88 + 48 * T + static_cast<std::uint32_t>(png.size());
     (void)N, (void)P;
-    EXPECT_EQ(file[group + 6], 0);  // 256 as a byte
+    EXPECT_EQ(file[group + 6], 0); // 256 as a byte
     EXPECT_EQ(file[group + 7], 0);
     EXPECT_EQ(r.u16At(group + 10), 1);
     EXPECT_EQ(r.u16At(group + 12), 32);
@@ -194,7 +196,8 @@ TEST(IclWrite, AFailedSaveLeavesThePreviousLibraryIntact) {
     EXPECT_FALSE(icl.LastError.empty());
     EXPECT_EQ(ReadFile(folder + "/inside"), previous);
     int entries = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir.Path())) (void)e, ++entries;
+    for (auto& e : std::filesystem::directory_iterator(dir.Path()))
+        (void)e, ++entries;
     EXPECT_EQ(entries, 2); // out.icl and taken.icl
 }
 

@@ -53,9 +53,9 @@ TEST(IcoFile, EntryEndingAtTheEndOfTheFileIsReadOneByteMoreIsNot) {
 TEST(IcoFile, BadHeadersAreNotIconFiles) {
     const Bytes good = IcoFile({Page(16, 16)});
     std::vector<Bytes> bad = {{}, {0, 0, 1}, good, good, good};
-    bad[2][0] = 1;                           // reserved not 0
-    bad[3][2] = 3;                           // type 3
-    bad[4].resize(6 + 10);                   // directory entry cut short
+    bad[2][0] = 1;         // reserved not 0
+    bad[3][2] = 3;         // type 3
+    bad[4].resize(6 + 10); // directory entry cut short
     for (const auto& file : bad) {
         TQvIconList list;
         int count = 0;
@@ -134,7 +134,8 @@ TEST(IlbLibrary, BadHeadersAreRejected) {
     bad[3].Texts[1] = std::string(100, 'x');
     bad[4].Signature = "QUORVA_TORVELIAN_LIBRARY!"; // no zero byte within the 25 bytes
     std::vector<Bytes> files;
-    for (int i = 0; i < 5; ++i) files.push_back(bad[i].Build());
+    for (int i = 0; i < 5; ++i)
+        files.push_back(bad[i].Build());
     Bytes cut = bad[5].Build();
     cut.resize(42 + 3); // texts cut short
     files.push_back(cut);

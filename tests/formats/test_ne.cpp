@@ -37,7 +37,8 @@ Result Load(const Bytes& file, TQvIconList& list, const std::string& name = "old
 
 std::vector<std::string> Names(const TQvIconList& list) {
     std::vector<std::string> out;
-    for (int i = 0; i < list.Count(); ++i) out.push_back(list.Items(i).Name());
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back(list.Items(i).Name());
     return out;
 }
 
@@ -103,7 +104,8 @@ TEST_P(NeRejected, WithTheLibraryMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NeRejected,
     ::testing::Values(
-        NeReject{"NonZeroChecksum", [](NeFile& ne, Bytes&) { ne.Checksum = 0x1234; }, "The file is not icon library"},
+        NeReject{"NonZeroChecksum", [](NeFile& ne, Bytes&) { ne.Checksum = 0x1234; },
+                 "The file is not icon library"},
         NeReject{"NotNe", [](NeFile& ne, Bytes&) { ne.NeSignature = "LE"; }, "The file is not icon library"},
         NeReject{"NotExecutable", [](NeFile&, Bytes& f) { f = {'G', 'I', 'F', '8', '9', 'a', 0, 0}; },
                  "This file is not icon library"},
@@ -138,7 +140,10 @@ TEST(NeLibrary, ImageClaimingMoreThanTheFileHoldsIsSkipped) {
     // Search backwards for the first group directory {0, 1, 2 entries, width 16}.
     std::size_t at = 0;
     for (std::size_t i = file.size() - 40; i > 0; --i)
-        if (file[i] == 0 && file[i + 2] == 1 && file[i + 4] == 2 && file[i + 6] == 16) { at = i; break; }
+        if (file[i] == 0 && file[i + 2] == 1 && file[i + 4] == 2 && file[i + 6] == 16) {
+            at = i;
+            break;
+        }
     ASSERT_NE(at, 0u);
     file[at + 6 + 8 + 3] = 0x7F; // ~2 GiB
     TQvIconList list;

@@ -1,12 +1,12 @@
 // Real program files built with the mingw-w64 toolchains, read and compared with what icoutils'
 // wrestool extracts from them; and the libraries we write, read by wrestool.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <regex>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "formats/Builders.h"
 #include "formats/TempDir.h"
@@ -26,13 +26,16 @@ bool Shell(const std::string& command, Bytes* out = nullptr) {
     char buf[4096];
     std::size_t n;
     Bytes data;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) data.insert(data.end(), buf, buf + n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        data.insert(data.end(), buf, buf + n);
     const int status = pclose(p);
     if (out) *out = std::move(data);
     return status == 0;
 }
 
-std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string Text(const Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
 struct Resource {
     std::string Type, Name, Language;
@@ -85,7 +88,8 @@ std::vector<std::vector<Bytes>> WrestoolGroups(const std::string& file) {
             for (int k = 0; k < g.u16At(4); ++k) {
                 auto it = firstImage.find(std::to_string(g.u16At(6 + 14 * k + 12)));
                 Bytes image;
-                if (it != firstImage.end() && Shell("wrestool -x --raw" + Select(*it->second) + " '" + file + "'", &image))
+                if (it != firstImage.end() &&
+                    Shell("wrestool -x --raw" + Select(*it->second) + " '" + file + "'", &image))
                     pages.push_back(image);
             }
         }
@@ -101,13 +105,14 @@ std::vector<std::vector<Bytes>> OurGroups(const std::string& file, bool& ok, std
     ok = icl.LoadFromFile(file, list, count);
     error = icl.LastError;
     std::vector<std::vector<Bytes>> groups;
-    for (int i = 0; i < list.Count(); ++i) groups.push_back(PagesOf(list.Items(i)));
+    for (int i = 0; i < list.Count(); ++i)
+        groups.push_back(PagesOf(list.Items(i)));
     return groups;
 }
 
 // Programs built once for the whole test run.
 class ProgramFiles : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir;
         const TempDir& d = *dir_;
@@ -119,21 +124,24 @@ protected:
         // Images are numbered by windres in statement order: a.ico 1-2, b.ico 3-4, NAMED 5-6,
         // the German group 1 gets 7. Groups 7 to 9 are written raw: 7 shares images 1 and 5 with
         // group 1 and NAMED, 8 names a missing image 99 before image 3, 9 only missing images.
-        std::ofstream(d / "icons.rc") << "1 ICON \"a.ico\"\n"
-                                         "2 ICON \"b.ico\"\n"
-                                         "NAMED ICON \"b.ico\"\n"
-                                         "7 14 BEGIN 0, 1, 2, 0x1010, 0, 1, 4, 296L, 1, 0x1010, 0, 1, 1, 176L, 5 END\n"
-                                         "8 14 BEGIN 0, 1, 2, 0x1010, 0, 1, 4, 296L, 99, 0x1010, 0, 1, 1, 176L, 3 END\n"
-                                         "9 14 BEGIN 0, 1, 1, 0x1010, 0, 1, 4, 296L, 98 END\n"
-                                         "LANGUAGE 7, 1\n"
-                                         "1 ICON \"d.ico\"\n";
+        std::ofstream(d / "icons.rc")
+            << "1 ICON \"a.ico\"\n"
+               "2 ICON \"b.ico\"\n"
+               "NAMED ICON \"b.ico\"\n"
+               "7 14 BEGIN 0, 1, 2, 0x1010, 0, 1, 4, 296L, 1, 0x1010, 0, 1, 1, 176L, 5 END\n"
+               "8 14 BEGIN 0, 1, 2, 0x1010, 0, 1, 4, 296L, 99, 0x1010, 0, 1, 1, 176L, 3 END\n"
+               "9 14 BEGIN 0, 1, 1, 0x1010, 0, 1, 4, 296L, 98 END\n"
+               "LANGUAGE 7, 1\n"
+               "1 ICON \"d.ico\"\n";
         std::ofstream(d / "cursors.rc") << "1 CURSOR \"c.cur\"\n";
         for (const std::string arch : {"i686", "x86_64"}) {
             for (const std::string rc : {"icons", "cursors"}) {
                 const std::string base = d / (rc + "-" + arch);
-                ok_ = ok_ && Shell("cd '" + d.Path().string() + "' && " + arch + "-w64-mingw32-windres " + rc +
-                                 ".rc -O coff -o '" + base + ".o'") &&
-                      Shell(arch + "-w64-mingw32-gcc -s -o '" + base + ".exe' '" + (d / "m.c") + "' '" + base + ".o'");
+                ok_ = ok_ &&
+                      Shell("cd '" + d.Path().string() + "' && " + arch + "-w64-mingw32-windres " + rc +
+                            ".rc -O coff -o '" + base + ".o'") &&
+                      Shell(arch + "-w64-mingw32-gcc -s -o '" + base + ".exe' '" + (d / "m.c") + "' '" +
+                            base + ".o'");
             }
         }
     }
@@ -164,7 +172,7 @@ TEST_F(ProgramFiles, IconGroupsMatchWhatWrestoolExtracts) {
         ASSERT_EQ(theirs.size(), 5u);
         EXPECT_EQ(ours, theirs);
         ASSERT_EQ(ours.size(), 5u);
-        EXPECT_EQ(ours[1], (std::vector<Bytes>{Page(32, 32, 4, 5)}));                    // first language
+        EXPECT_EQ(ours[1], (std::vector<Bytes>{Page(32, 32, 4, 5)}));                     // first language
         EXPECT_EQ(ours[3], (std::vector<Bytes>{Page(16, 16, 4, 1), Page(16, 16, 1, 3)})); // shared images
         EXPECT_EQ(ours[4], (std::vector<Bytes>{Page(16, 16, 1, 3)}));                     // missing image
     }
@@ -246,7 +254,8 @@ TEST(WrittenLibrary, WrestoolListsAndExtractsEveryGroup) {
     EXPECT_EQ(names, 1);
     auto theirs = WrestoolGroups(dir / "lib.icl");
     ASSERT_EQ(theirs.size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(theirs[i], PagesOf(list.Items(i))) << "icon " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(theirs[i], PagesOf(list.Items(i))) << "icon " << i;
 }
 
 } // namespace
