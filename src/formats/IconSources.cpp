@@ -2,6 +2,7 @@
 #include "formats/IconSources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "formats/uICL.h"
