@@ -75,7 +75,7 @@ void BM_RemoveDuplicatesPairwise(benchmark::State& state) {
     }
     state.counters["icons"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_RemoveDuplicatesPairwise)->Arg(10000)->Arg(30000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveDuplicatesPairwise)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PageOverhead(benchmark::State& state) {
     const int pages = 40;

@@ -48,7 +48,7 @@ bool TBitmap::SetSize(int width, int height) {
     std::vector<std::uint8_t> fresh(static_cast<std::size_t>(bytes));
     const int rowBytes = TDibDescription::RowBytes(width, bits);
     const std::uint32_t white = ArgbToStored(0xFFFFFFFFu, pf_, palette_);
-    if (bits >= 8) {
+    if (bits >= 8 && rowBytes > 0) {
         // Build one white row, then copy it.
         std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
         for (int x = 0; x < width; ++x)

@@ -112,16 +112,18 @@ bool ReadPixMap(ByteReader& in, bool direct, bool packed, bool region, bool with
     } else if (packType != 2 && packType != 4 && rowBytes < std::uint32_t(w) * 4) {
         return false;
     }
+    const bool usePacking = packed && rowBytes >= 8 && packType != 1 && packType != 2;
+    // Direct pixels read as they stand take four bytes each, whatever the pack type claims.
+    if (pixelSize == 32 && !usePacking && packType != 2 && rowBytes < std::uint32_t(w) * 4) return false;
     // Each row needs at least one byte of the file, and PackBits gives at most 128 per 2.
-    const std::uint64_t rowOut = pixelSize == 32 && packType == 4   ? std::uint64_t(w) * cmpCount
-                                 : pixelSize == 32 && packType == 2 ? std::uint64_t(w) * 3
-                                                                    : rowBytes;
+    const std::uint64_t rowOut = pixelSize == 32 && usePacking && packType == 4 ? std::uint64_t(w) * cmpCount
+                                 : pixelSize == 32 && packType == 2             ? std::uint64_t(w) * 3
+                                                                                : rowBytes;
     if (std::uint64_t(h) > in.remaining() || rowOut * h > (in.remaining() + 2) * 64) return false;
 
     pm.width = std::uint32_t(w), pm.height = std::uint32_t(h);
     pm.pixels.assign(std::size_t(w) * h, Rgba{});
     std::vector<std::uint8_t> row(rowOut);
-    const bool usePacking = packed && rowBytes >= 8 && packType != 1 && packType != 2;
     for (std::uint32_t y = 0; y < pm.height; ++y) {
         if (usePacking) {
             const std::uint32_t count = rowBytes > 250 ? in.u16be() : in.u8();
