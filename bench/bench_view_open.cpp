@@ -81,7 +81,9 @@ void BM_OpenLibraryUntilFirstPaint(benchmark::State& state) {
     TfrmMain window(config, &dialogs);
     window.resize(900, 650);
     for (auto _ : state) {
-        window.atFile_NewExecute();
+        state.PauseTiming();
+        window.atFile_NewExecute(); // emptying the previous copy is not part of opening
+        state.ResumeTiming();
         window.OpenLibrary(LibraryFile());
         window.View().PaintToBitmap();
     }
