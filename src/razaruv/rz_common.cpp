@@ -21,6 +21,12 @@ int ReadFile(const char* filename, std::vector<std::uint8_t>& out) {
     std::uint8_t buf[65536];
     size_t n;
     try {
+        // Knowing the size up front spares the copies a growing buffer makes.
+        if (std::fseek(f, 0, SEEK_END) == 0) {
+            long size = std::ftell(f);
+            if (size > 0) out.reserve(static_cast<std::size_t>(size));
+            std::fseek(f, 0, SEEK_SET);
+        }
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
     } catch (const std::bad_alloc&) {
         std::fclose(f);
