@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "formats/IconSources.h"
+#include "cli/CliIconIO.h"
 #include "formats/Sha256.h"
 #include "icon/uIconList.h"
+#include "io/uIconIO.h"
 
 namespace vellorin::cli {
 
@@ -176,8 +177,9 @@ int RunInfo(const std::vector<std::string>& args) {
     for (const auto& file : files) {
         TQvIconList list;
         int count = 0;
-        std::string error;
-        const bool ok = ReadIconSource(file, list, count, error);
+        TIconIO& io = SharedIconIO();
+        const bool ok = io.ImportFile(list, file, count);
+        const std::string error = ok ? std::string() : io.LastError;
         if (!ok) {
             std::cerr << file << ": " << error << '\n';
             status = kExitFailed;

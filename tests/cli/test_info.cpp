@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "cli/CliRunner.h"
 #include "formats/Builders.h"
 #include "formats/TempDir.h"
@@ -61,14 +63,25 @@ TEST(CliInfo, FailuresAreReportedAndTheRestIsListed) {
     TempDir dir;
     WriteFile(dir / "one.ico", IcoFile({Page(16, 16)}));
     WriteFile(dir / "bad.icl", Bytes{'G', 'I', 'F', '8'});
-    CliResult r = RunCli({"info", "--json", dir / "bad.icl", dir / "one.ico", dir / "x.png"});
+    CliResult r = RunCli({"info", "--json", dir / "bad.icl", dir / "one.ico", dir / "notes.txt"});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, (dir / "bad.icl") + ": This file is not icon library\n" + (dir / "x.png") +
-                         ": Not support this file type.\n");
+    EXPECT_EQ(r.Err, (dir / "bad.icl") + ": This file is not icon library\n" + (dir / "notes.txt") +
+                         ": Not support this file.\n");
     EXPECT_NE(r.Out.find("{\"file\": \"" + (dir / "bad.icl") +
                          "\", \"ok\": false, \"error\": \"This file is not icon library\", \"icons\": []}\n"),
               std::string::npos);
     EXPECT_NE(r.Out.find("\"ok\": true"), std::string::npos);
+}
+
+TEST(CliInfo, ImagesAreReadThroughTheImporters) {
+    TempDir dir;
+    const std::string gif = dir / "anim.gif";
+    ASSERT_EQ(std::system(("convert -size 200x20 xc:red xc:blue " + gif).c_str()), 0);
+    CliResult r = RunCli({"info", gif});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out.substr(0, r.Out.find('\n')), "1\tanim_1\t1");
+    EXPECT_NE(r.Out.find("  128x20\t24\t"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("2\tanim_2\t1"), std::string::npos) << r.Out;
 }
 
 TEST(CliInfo, UsageErrorsAndHelp) {

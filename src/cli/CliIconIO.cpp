@@ -1,0 +1,14 @@
+#include "cli/CliIconIO.h"
+
+#include "app/uConf.h"
+#include "io/uIconIO.h"
+
+namespace vellorin::cli {
+
+TIconIO& SharedIconIO() {
+    static TIconIO io;
+    if (io.ImporterCount() == 0) io.Initialize(SettingsFilePath());
+    return io;
+}
+
+} // namespace vellorin::cli
