@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/MappedFile.h"
+#include "platform/MappedFile.h"
 
 namespace vellorin {
 

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "formats/MappedFile.h"
+#include "platform/MappedFile.h"
 #include "formats/UResourceFunction.h"
 
 namespace vellorin {

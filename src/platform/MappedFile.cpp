@@ -1,5 +1,5 @@
 // A read-only mapping of a whole file (mmap), released by Close or the destructor.
-#include "formats/MappedFile.h"
+#include "platform/MappedFile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
