@@ -40,6 +40,28 @@ void AddExtractedPage(TQvIcon& target, const TQvIcon& group, int index) {
     target.AddPageFromIconHandle({&color, &mask});
 }
 
+// Runs an importer's body: a lack of memory becomes the importer's message, never an exception.
+template <typename Body>
+bool Guarded(std::string& lastError, Body body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        lastError = "Out of memory.";
+        return false;
+    }
+}
+
+// Reads a library with a reader that has LoadFromFile and LastError (TQvIcl, TQvIlb).
+template <typename Reader>
+bool ReadLibrary(const std::string& fileName, TQvIconList& list, int& count, std::string& lastError) {
+    return Guarded(lastError, [&] {
+        Reader reader;
+        if (reader.LoadFromFile(fileName, list, count)) return true;
+        lastError = reader.LastError;
+        return false;
+    });
+}
+
 } // namespace
 
 TIconImport_Icon::TIconImport_Icon() {
@@ -50,12 +72,7 @@ TIconImport_Icon::TIconImport_Icon() {
 }
 
 bool TIconImport_Icon::Import(TQvIconList& list, const std::string& fileName, int& count) {
-    try {
-        return ReadIconFile(fileName, list, count, LastError);
-    } catch (const std::bad_alloc&) {
-        LastError = "Out of memory.";
-        return false;
-    }
+    return Guarded(LastError, [&] { return ReadIconFile(fileName, list, count, LastError); });
 }
 
 TIconImport_Apps::TIconImport_Apps() {
@@ -100,15 +117,7 @@ TIconImport_Icl::TIconImport_Icl() {
 }
 
 bool TIconImport_Icl::Import(TQvIconList& list, const std::string& fileName, int& count) {
-    try {
-        TQvIcl reader;
-        if (reader.LoadFromFile(fileName, list, count)) return true;
-        LastError = reader.LastError;
-        return false;
-    } catch (const std::bad_alloc&) {
-        LastError = "Out of memory.";
-        return false;
-    }
+    return ReadLibrary<TQvIcl>(fileName, list, count, LastError);
 }
 
 TIconImport_Ilb::TIconImport_Ilb() {
@@ -118,15 +127,7 @@ TIconImport_Ilb::TIconImport_Ilb() {
 }
 
 bool TIconImport_Ilb::Import(TQvIconList& list, const std::string& fileName, int& count) {
-    try {
-        TQvIlb reader;
-        if (reader.LoadFromFile(fileName, list, count)) return true;
-        LastError = reader.LastError;
-        return false;
-    } catch (const std::bad_alloc&) {
-        LastError = "Out of memory.";
-        return false;
-    }
+    return ReadLibrary<TQvIlb>(fileName, list, count, LastError);
 }
 
 TIconImport_ScnCap::TIconImport_ScnCap() {

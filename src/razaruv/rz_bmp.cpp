@@ -94,20 +94,7 @@ int SaveBmp(const char* filename, const INFOSTR* info) {
 
 extern "C" {
 
-int bmp_load_image(const char* filename, LPINFOSTR info) {
-    if (!info) return ER_SYSERR;
-    std::vector<std::uint8_t> bytes;
-    int rc = ReadFile(filename, bytes);
-    if (rc != ER_SUCCESS) return rc;
-    rc = LoadBmp(info, bytes);
-    if (rc != ER_SUCCESS) {
-        FreeImageBuffers(info);
-        return rc;
-    }
-    info->imgnumbers = 1;
-    info->data_state = SDT_COMPLETE;
-    return ER_SUCCESS;
-}
+int bmp_load_image(const char* filename, LPINFOSTR info) { return LoadSingleImageFile(filename, info, LoadBmp); }
 
 int bmp_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
     return SaveBmp(filename, info);

@@ -53,6 +53,24 @@ LPSUBIMGBLOCK AppendSubImage(LPINFOSTR info);
 // Frees the pixel buffers of a record (not the chain) so a failed load leaves it clean.
 void FreeImageBuffers(LPINFOSTR info);
 
+// The load entry of a one-image format: reads the whole file, lets `decode` fill the record from
+// its bytes, and marks the record complete; a failed decode leaves no pixel buffers behind.
+template <typename Decode>
+int LoadSingleImageFile(const char* filename, LPINFOSTR info, Decode decode) {
+    if (!info) return ER_SYSERR;
+    std::vector<std::uint8_t> bytes;
+    int rc = ReadFile(filename, bytes);
+    if (rc != ER_SUCCESS) return rc;
+    rc = decode(info, bytes);
+    if (rc != ER_SUCCESS) {
+        FreeImageBuffers(info);
+        return rc;
+    }
+    info->imgnumbers = 1;
+    info->data_state = SDT_COMPLETE;
+    return ER_SUCCESS;
+}
+
 // Sets the play order to `count` values.
 int SetPlayOrder(LPINFOSTR info, const std::vector<std::uint32_t>& order);
 

@@ -107,19 +107,6 @@ int LoadJbig(LPINFOSTR info, std::vector<std::uint8_t>& bytes) {
 
 extern "C" {
 
-int jbig_load_image(const char* filename, LPINFOSTR info) {
-    if (!info) return ER_SYSERR;
-    std::vector<std::uint8_t> bytes;
-    int rc = ReadFile(filename, bytes);
-    if (rc != ER_SUCCESS) return rc;
-    rc = LoadJbig(info, bytes);
-    if (rc != ER_SUCCESS) {
-        FreeImageBuffers(info);
-        return rc;
-    }
-    info->imgnumbers = 1;
-    info->data_state = SDT_COMPLETE;
-    return ER_SUCCESS;
-}
+int jbig_load_image(const char* filename, LPINFOSTR info) { return LoadSingleImageFile(filename, info, LoadJbig); }
 
 } // extern "C"

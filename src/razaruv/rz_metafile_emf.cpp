@@ -382,19 +382,6 @@ int LoadEmf(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
 
 extern "C" {
 
-int emf_load_image(const char* filename, LPINFOSTR info) {
-    if (!info) return ER_SYSERR;
-    std::vector<std::uint8_t> bytes;
-    int rc = ReadFile(filename, bytes);
-    if (rc != ER_SUCCESS) return rc;
-    rc = LoadEmf(info, bytes);
-    if (rc != ER_SUCCESS) {
-        FreeImageBuffers(info);
-        return rc;
-    }
-    info->imgnumbers = 1;
-    info->data_state = SDT_COMPLETE;
-    return ER_SUCCESS;
-}
+int emf_load_image(const char* filename, LPINFOSTR info) { return LoadSingleImageFile(filename, info, LoadEmf); }
 
 } // extern "C"

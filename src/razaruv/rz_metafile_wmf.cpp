@@ -324,19 +324,6 @@ int LoadWmf(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
 
 extern "C" {
 
-int wmf_load_image(const char* filename, LPINFOSTR info) {
-    if (!info) return ER_SYSERR;
-    std::vector<std::uint8_t> bytes;
-    int rc = ReadFile(filename, bytes);
-    if (rc != ER_SUCCESS) return rc;
-    rc = LoadWmf(info, bytes);
-    if (rc != ER_SUCCESS) {
-        FreeImageBuffers(info);
-        return rc;
-    }
-    info->imgnumbers = 1;
-    info->data_state = SDT_COMPLETE;
-    return ER_SUCCESS;
-}
+int wmf_load_image(const char* filename, LPINFOSTR info) { return LoadSingleImageFile(filename, info, LoadWmf); }
 
 } // extern "C"
