@@ -160,6 +160,23 @@ void RowToBgra(const INFOSTR* info, std::uint32_t y, std::uint8_t* out) {
         return;
     }
     Masks m = MasksOf(info);
+    const bool standard = m.r == 0xFF0000u && m.g == 0x00FF00u && m.b == 0x0000FFu;
+    // The common layouts are already B, G, R bytes: copy them without unpacking each pixel.
+    if (standard && bits == 24) {
+        for (std::uint32_t x = 0; x < info->width; ++x) {
+            out[4 * x] = row[3 * x];
+            out[4 * x + 1] = row[3 * x + 1];
+            out[4 * x + 2] = row[3 * x + 2];
+            out[4 * x + 3] = 255;
+        }
+        return;
+    }
+    if (standard && bits == 32 && (m.a == 0xFF000000u || m.a == 0)) {
+        std::memcpy(out, row, std::size_t(info->width) * 4);
+        if (m.a == 0)
+            for (std::uint32_t x = 0; x < info->width; ++x) out[4 * x + 3] = 255;
+        return;
+    }
     for (std::uint32_t x = 0; x < info->width; ++x) {
         std::uint32_t v = GetPackedPixel(row, x, bits);
         out[4 * x] = static_cast<std::uint8_t>(Field(v, m.b, 8));
