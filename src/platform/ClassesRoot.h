@@ -44,4 +44,9 @@ TClassesRoot& ClassesRoot();
 // keeps ownership and keeps it alive while installed.
 void SetClassesRoot(TClassesRoot* root);
 
+// Key paths are names separated by backslashes; empty names are dropped.
+std::vector<std::string> SplitKeyPath(const std::string& path);
+// Key and value names compare without regard to ASCII case.
+std::string LowerAscii(std::string s);
+
 } // namespace vellorin

@@ -6,8 +6,6 @@
 
 namespace vellorin {
 
-namespace {
-
 std::string LowerAscii(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -28,6 +26,9 @@ std::vector<std::string> SplitKeyPath(const std::string& path) {
     if (!part.empty()) parts.push_back(part);
     return parts;
 }
+
+namespace {
+
 
 struct Node {
     std::string name;                                  // as first created

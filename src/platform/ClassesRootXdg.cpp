@@ -27,27 +27,6 @@ using namespace xdg;
 constexpr const char* kEntry = "Desktop Entry";
 constexpr const char* kCreateFailed = "Create key failed";
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
-}
-
-std::vector<std::string> SplitKeyPath(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (c == '\\') {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(part);
-    return parts;
-}
-
 // An extension becomes part of file names and of a glob: letters, digits and a few marks only.
 bool IsSafeExtension(const std::string& ext) {
     return !ext.empty() && ext.size() <= 32 && std::all_of(ext.begin(), ext.end(), [](char c) {
@@ -123,7 +102,7 @@ class TXdgClassesRoot final : public TClassesRoot {
         }
         LoadOwnTypes();
         if (parts.size() == 1 && parts[0].front() == '.') {
-            std::string ext = Lower(parts[0].substr(1));
+            std::string ext = LowerAscii(parts[0].substr(1));
             TOwnType* own = FindOwnByExt(ext);
             if (!own) {
                 own_.push_back(TOwnType{});
@@ -134,7 +113,7 @@ class TXdgClassesRoot final : public TClassesRoot {
             return Store(*own, error);
         }
         TOwnType& own = *FindOwnByType(parts[0]);
-        std::string p = parts.size() > 1 ? Lower(parts[1]) : "";
+        std::string p = parts.size() > 1 ? LowerAscii(parts[1]) : "";
         if (parts.size() == 1)
             own.description = value;
         else if (parts.size() == 2 && p == "defaulticon")
@@ -158,7 +137,7 @@ class TXdgClassesRoot final : public TClassesRoot {
         auto parts = SplitKeyPath(key);
         if (parts.size() != 1 || parts[0].front() != '.') return false;
         LoadOwnTypes();
-        TOwnType* own = FindOwnByExt(Lower(parts[0].substr(1)));
+        TOwnType* own = FindOwnByExt(LowerAscii(parts[0].substr(1)));
         if (!own) return false;
         TXdgDirs dirs = ReadXdgDirs();
         std::error_code ec;
@@ -189,7 +168,7 @@ class TXdgClassesRoot final : public TClassesRoot {
             TIniFile entry(it->path().string());
             if (!entry.Load()) continue;
             TOwnType t;
-            t.ext = Lower(entry.ReadString(kEntry, "X-Vellorin-Extension"));
+            t.ext = LowerAscii(entry.ReadString(kEntry, "X-Vellorin-Extension"));
             if (!IsSafeExtension(t.ext) || t.DesktopId() != file) continue;
             auto get = [&](const char* k) { return UnescapeDesktopString(entry.ReadString(kEntry, k)); };
             t.typeName = get("X-Vellorin-TypeName");
@@ -300,7 +279,7 @@ class TXdgClassesRoot final : public TClassesRoot {
         TXdgDirs dirs = ReadXdgDirs();
         if (parts[0].front() == '.') {
             if (parts.size() != 1) return std::nullopt;
-            std::string ext = Lower(parts[0].substr(1));
+            std::string ext = LowerAscii(parts[0].substr(1));
             if (TOwnType* own = FindOwnByExt(ext)) return TNode{own->typeName, {}};
             auto mime = MimeTypeForExtension(dirs, ext);
             if (!mime) return std::nullopt;
@@ -337,7 +316,7 @@ class TXdgClassesRoot final : public TClassesRoot {
             return TNode{comment.empty() ? mime : comment, {"DefaultIcon", "Shell"}};
         }
         if (parts.size() == 2 && SameTextAscii(parts[1], "DefaultIcon")) {
-            std::string icon = Lower(mime);
+            std::string icon = LowerAscii(mime);
             std::replace(icon.begin(), icon.end(), '/', '-');
             return TNode{icon, {}};
         }

@@ -1,5 +1,6 @@
 // Reading and converting the desktop's file-type files for the XDG classes root.
 #include "platform/ClassesRootXdgFiles.h"
+#include "platform/ClassesRoot.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,12 +44,6 @@ std::vector<std::string> SplitList(const std::string& s, char sep) {
     }
     if (!part.empty()) out.push_back(part);
     return out;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return s;
 }
 
 std::string Trim(const std::string& s) {
@@ -162,7 +157,7 @@ TXdgDirs ReadXdgDirs() {
     for (auto& dir : SplitList(configDirs, ':'))
         if (dir.front() == '/') d.configDirs.push_back(dir);
     for (auto& name : SplitList(Env("XDG_CURRENT_DESKTOP"), ':'))
-        d.desktops.push_back(Lower(name));
+        d.desktops.push_back(LowerAscii(name));
     return d;
 }
 
@@ -177,7 +172,7 @@ bool IsMimeTypeName(const std::string& mime) {
 }
 
 std::optional<std::string> MimeTypeForExtension(const TXdgDirs& dirs, const std::string& ext) {
-    std::string want = "*." + Lower(ext);
+    std::string want = "*." + LowerAscii(ext);
     for (const auto& dir : dirs.dataDirs) {
         std::string text;
         int bestWeight = -1;
@@ -188,7 +183,7 @@ std::optional<std::string> MimeTypeForExtension(const TXdgDirs& dirs, const std:
                 auto f = SplitList(line, ':');
                 if (f.size() < 3) continue;
                 bool caseSensitive = f.size() > 3 && f[3].find("cs") != std::string::npos;
-                bool match = caseSensitive ? f[2] == "*." + ext : Lower(f[2]) == want;
+                bool match = caseSensitive ? f[2] == "*." + ext : LowerAscii(f[2]) == want;
                 int weight = std::atoi(f[0].c_str());
                 if (match && weight > bestWeight) {
                     bestWeight = weight;
@@ -199,7 +194,7 @@ std::optional<std::string> MimeTypeForExtension(const TXdgDirs& dirs, const std:
             for (const auto& line : Lines(text)) {
                 if (line.empty() || line[0] == '#') continue;
                 auto colon = line.find(':');
-                if (colon != std::string::npos && Lower(line.substr(colon + 1)) == want) {
+                if (colon != std::string::npos && LowerAscii(line.substr(colon + 1)) == want) {
                     best = line.substr(0, colon);
                     break;
                 }
@@ -208,7 +203,7 @@ std::optional<std::string> MimeTypeForExtension(const TXdgDirs& dirs, const std:
         if (!best.empty() && IsMimeTypeName(best)) return best;
     }
     // Without an installed database, icons are still known under their registered type.
-    if (Lower(ext) == "ico") return std::string("image/vnd.microsoft.icon");
+    if (LowerAscii(ext) == "ico") return std::string("image/vnd.microsoft.icon");
     return std::nullopt;
 }
 
@@ -241,7 +236,7 @@ std::string MimeComment(const TXdgDirs& dirs, const std::string& mime) {
     if (!IsMimeTypeName(mime)) return {};
     for (const auto& dir : dirs.dataDirs) {
         std::string text;
-        if (!ReadText(dir + "/mime/" + Lower(mime) + ".xml", text)) continue;
+        if (!ReadText(dir + "/mime/" + LowerAscii(mime) + ".xml", text)) continue;
         // The untranslated comment is the <comment> element without an xml:lang attribute.
         std::size_t at = 0;
         while ((at = text.find("<comment", at)) != std::string::npos) {
@@ -270,7 +265,7 @@ bool MimeTypeKnown(const TXdgDirs& dirs, const std::string& mime) {
     if (MimeTypeAndAliases(dirs, mime).size() > 1) return true;
     for (const auto& dir : dirs.dataDirs) {
         std::error_code ec;
-        if (std::filesystem::exists(dir + "/mime/" + Lower(mime) + ".xml", ec)) return true;
+        if (std::filesystem::exists(dir + "/mime/" + LowerAscii(mime) + ".xml", ec)) return true;
         std::string text;
         if (ReadText(dir + "/mime/globs2", text) || ReadText(dir + "/mime/globs", text))
             for (const auto& line : Lines(text))
