@@ -4,6 +4,7 @@
 
 #include "cli/Commands.h"
 #include "io/ISee.h"
+#include "io/uPlugInImp.h"
 
 namespace vellorin::cli {
 
@@ -17,26 +18,6 @@ constexpr const char* kHelp =
     "Options:\n"
     "  --depth BITS  write at BITS bits per pixel (1, 4, 8, 16 or 24; others write 24)\n"
     "  --help        show this help\n";
-
-// The depth index of a loaded image's depth, as the image exporters count it.
-int DepthIndexOfLoaded(int bits) {
-    switch (bits) {
-    case 1: return 0;
-    case 4: return 2;
-    case 8: return 3;
-    case 16: return 4;
-    case 24: return 5;
-    case 32: return 5;
-    default: return -1;
-    }
-}
-
-std::string ExtensionOf(const std::string& fileName) {
-    auto slash = fileName.find_last_of('/');
-    std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    auto dot = base.find_last_of('.');
-    return dot == std::string::npos ? std::string() : base.substr(dot + 1);
-}
 
 int Run(const std::vector<std::string>& args) {
     std::vector<std::string> files;
@@ -85,26 +66,23 @@ int Run(const std::vector<std::string>& args) {
         std::cerr << "vellorin-cli convert: " << in << ": " << image.LastError << "\n";
         return kExitFailed;
     }
-    std::string ext = ExtensionOf(out);
+    std::string ext = ExtractExt(out);
     TISeeDepthSet depths = 0;
     std::uint8_t defaultDepth = 0;
-    if (image.GetSaveInfo(ext, depths, defaultDepth)) {
-        int index;
-        if (depthBits) {
-            index = DepthOfBits(depthBits);
-            if (!DepthInSet(depths, index)) {
-                std::string list;
-                for (int i = 0; i < kISeeDepthCount; ++i)
-                    if (DepthInSet(depths, i)) list += (list.empty() ? "" : ", ") + std::to_string(BitsOfDepth(i));
-                return UsageError("convert", "the " + image.FindFormat(ext)->Ext + " format cannot write " +
-                                                 std::to_string(depthBits) + " bits per pixel" +
-                                                 (list.empty() ? "" : " (it writes " + list + ")"));
-            }
-        } else {
-            index = DepthIndexOfLoaded(image.BitCount);
-            if (!DepthInSet(depths, index)) index = defaultDepth;
+    if (depthBits && image.GetSaveInfo(ext, depths, defaultDepth)) {
+        const int index = DepthOfBits(depthBits);
+        if (!DepthInSet(depths, index)) {
+            std::string list;
+            for (int i = 0; i < kISeeDepthCount; ++i)
+                if (DepthInSet(depths, i)) list += (list.empty() ? "" : ", ") + std::to_string(BitsOfDepth(i));
+            return UsageError("convert", "the " + image.FindFormat(ext)->Ext + " format cannot write " +
+                                             std::to_string(depthBits) + " bits per pixel" +
+                                             (list.empty() ? "" : " (it writes " + list + ")"));
         }
         image.SetPixelFormat(PixelFormatForDepth(index));
+    } else if (TPixelFormat pf; !depthBits && ChooseExportPixelFormat(image, ext, image.BitCount, pf)) {
+        // The depth the image exporters would write: the image's own when the format can, else its default.
+        image.SetPixelFormat(pf);
     }
     // An extension without a writable format is refused by SaveAs with the bridge's message.
     if (!image.SaveAs(ext, out)) {

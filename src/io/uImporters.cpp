@@ -85,7 +85,7 @@ TIconImport_Apps::TIconImport_Apps() {
 bool TIconImport_Apps::Import(TQvIconList& list, const std::string& fileName, int& count) {
     // Our own resource reader stands in for the shell's extractor: per icon group the images
     // nearest 16 x 16 and 32 x 32, small first, each as a 16-colour page.
-    try {
+    return Guarded(LastError, [&] {
         TQvIconList groups;
         TQvIcl reader;
         int found = 0;
@@ -103,10 +103,7 @@ bool TIconImport_Apps::Import(TQvIconList& list, const std::string& fileName, in
             ++count;
         }
         return true;
-    } catch (const std::bad_alloc&) {
-        LastError = "Out of memory.";
-        return false;
-    }
+    });
 }
 
 TIconImport_Icl::TIconImport_Icl() {
@@ -161,7 +158,7 @@ TIconImport_Imagefile::TIconImport_Imagefile(const TISeeImageIO& format) {
 }
 
 bool TIconImport_Imagefile::ImportPage(const std::string& fileName, std::uint16_t& page, TBitmap* bitmap) {
-    try {
+    return Guarded(LastError, [&] {
         TISeeBitmap image;
         image.LoadFromFile(fileName);
         if (image.Empty()) {
@@ -179,14 +176,11 @@ bool TIconImport_Imagefile::ImportPage(const std::string& fileName, std::uint16_
         else
             *bitmap = static_cast<const TBitmap&>(image);
         return true;
-    } catch (const std::bad_alloc&) {
-        LastError = "Out of memory.";
-        return false;
-    }
+    });
 }
 
 bool TIconImport_Imagefile::Import(TQvIconList& list, const std::string& fileName, int& count) {
-    try {
+    return Guarded(LastError, [&] {
         TISeeBitmap image;
         image.LoadFromFile(fileName);
         if (image.Empty()) {
@@ -210,10 +204,7 @@ bool TIconImport_Imagefile::Import(TQvIconList& list, const std::string& fileNam
         for (int i = 0; i < image.SubImages.Count(); ++i)
             if (image.SubImages[i].Bitmap && !addFrom(*image.SubImages[i].Bitmap)) return false;
         return true;
-    } catch (const std::bad_alloc&) {
-        LastError = "Out of memory.";
-        return false;
-    }
+    });
 }
 
 } // namespace vellorin

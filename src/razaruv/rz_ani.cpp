@@ -81,26 +81,6 @@ int WalkChunks(ByteReader r, AniFile& ani, int depth) {
     return r.remaining() == 0 ? ER_SUCCESS : ER_BADIMAGE;
 }
 
-template <typename Image> void TakePixels(Image* img, LPINFOSTR src) {
-    std::free(img->p_bit_data);
-    std::free(img->pp_line_addr);
-    img->width = src->width;
-    img->height = src->height;
-    img->bitcount = src->bitcount;
-    img->order = src->order;
-    img->r_mask = src->r_mask;
-    img->g_mask = src->g_mask;
-    img->b_mask = src->b_mask;
-    img->a_mask = src->a_mask;
-    img->pp_line_addr = src->pp_line_addr;
-    img->p_bit_data = src->p_bit_data;
-    img->pal_count = src->pal_count;
-    std::memcpy(img->palette, src->palette, sizeof img->palette);
-    img->colorkey = src->colorkey;
-    src->pp_line_addr = nullptr;
-    src->p_bit_data = nullptr;
-}
-
 int LoadAni(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
     ByteReader r(bytes);
     std::uint32_t riff = r.u32le();
@@ -142,11 +122,13 @@ int LoadAni(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
             if (step < ani.rates.size()) frameRate = ani.rates[step];
         }
         if (i == 0) {
-            TakePixels(info, page.get());
+            MovePixels(info, page.get());
+            info->colorkey = page->colorkey;
         } else {
             LPSUBIMGBLOCK block = AppendSubImage(info);
             if (!block) return ER_MEMORYERR;
-            TakePixels(block, page.get());
+            MovePixels(block, page.get());
+            block->colorkey = page->colorkey;
             block->frame0 = frameRate;
             block->frame1 = page->info0;
             block->frame2 = page->info1;
@@ -167,18 +149,6 @@ int LoadAni(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
 
 extern "C" {
 
-int ani_load_image(const char* filename, LPINFOSTR info) {
-    if (!info) return ER_SYSERR;
-    std::vector<std::uint8_t> bytes;
-    int rc = ReadFile(filename, bytes);
-    if (rc != ER_SUCCESS) return rc;
-    rc = LoadAni(info, bytes);
-    if (rc != ER_SUCCESS) {
-        ResetRecord(info);
-        return rc;
-    }
-    info->data_state = SDT_COMPLETE;
-    return ER_SUCCESS;
-}
+int ani_load_image(const char* filename, LPINFOSTR info) { return LoadMultiImageFile(filename, info, LoadAni); }
 
 } // extern "C"

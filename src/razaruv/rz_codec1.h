@@ -2,6 +2,8 @@
 // converters: pixel order within a byte, palettes, and decoding into a record or an extra image.
 #pragma once
 
+#include <cstdlib>
+
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -98,6 +100,43 @@ void RowToDibOrder(const INFOSTR* info, std::uint32_t y, std::uint8_t* out);
 
 // Frees a record's pixels, extra images and play order after a failed load.
 void ResetRecord(LPINFOSTR info);
+
+// Moves the pixels of a decoded record (buffers, size, depth, order, masks, palette) into another
+// record or an extra-image block, leaving the source without buffers.
+template <typename Image> void MovePixels(Image* img, LPINFOSTR src) {
+    std::free(img->p_bit_data);
+    std::free(img->pp_line_addr);
+    img->width = src->width;
+    img->height = src->height;
+    img->bitcount = src->bitcount;
+    img->order = src->order;
+    img->r_mask = src->r_mask;
+    img->g_mask = src->g_mask;
+    img->b_mask = src->b_mask;
+    img->a_mask = src->a_mask;
+    img->pp_line_addr = src->pp_line_addr;
+    img->p_bit_data = src->p_bit_data;
+    img->pal_count = src->pal_count;
+    std::memcpy(img->palette, src->palette, sizeof img->palette);
+    src->pp_line_addr = nullptr;
+    src->p_bit_data = nullptr;
+}
+
+// The load entry of a multi-image format: reads the whole file, lets `decode` fill the record and
+// its chain; a failed decode leaves the record empty.
+template <typename Decode> int LoadMultiImageFile(const char* filename, LPINFOSTR info, Decode decode) {
+    if (!info) return ER_SYSERR;
+    std::vector<std::uint8_t> bytes;
+    int rc = ReadFile(filename, bytes);
+    if (rc != ER_SUCCESS) return rc;
+    rc = decode(info, bytes);
+    if (rc != ER_SUCCESS) {
+        ResetRecord(info);
+        return rc;
+    }
+    info->data_state = SDT_COMPLETE;
+    return ER_SUCCESS;
+}
 
 // Validates a record handed to a saver: pixel data present, dimensions accepted, depth known.
 bool RecordSavable(const INFOSTR* info);

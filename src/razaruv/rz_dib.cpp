@@ -20,25 +20,6 @@ struct RecordDeleter {
 };
 using RecordPtr = std::unique_ptr<INFOSTR, RecordDeleter>;
 
-template <typename Image> void MoveInto(Image* img, LPINFOSTR src) {
-    std::free(img->p_bit_data);
-    std::free(img->pp_line_addr);
-    img->width = src->width;
-    img->height = src->height;
-    img->bitcount = src->bitcount;
-    img->order = src->order;
-    img->r_mask = src->r_mask;
-    img->g_mask = src->g_mask;
-    img->b_mask = src->b_mask;
-    img->a_mask = src->a_mask;
-    img->pp_line_addr = src->pp_line_addr;
-    img->p_bit_data = src->p_bit_data;
-    img->pal_count = src->pal_count;
-    std::memcpy(img->palette, src->palette, sizeof img->palette);
-    src->pp_line_addr = nullptr;
-    src->p_bit_data = nullptr;
-}
-
 // Expands RLE8 or RLE4 data into 8-bit indices. Rows run bottom-up in the file; pixels that
 // fall outside the image are dropped, a short stream leaves the rest at index 0.
 int DecodeRle(LPINFOSTR out, ByteReader r, bool rle4) {
@@ -207,7 +188,7 @@ int DecodeDib(Image* img, std::span<const std::uint8_t> dib, std::uint64_t pixel
     int rc = DecodeColour(tmp.get(), dib, pixelOffset, iconPage, &end);
     if (rc != ER_SUCCESS) return rc;
     if (!iconPage) {
-        MoveInto(img, tmp.get());
+        MovePixels(img, tmp.get());
         img->colorkey = RAZARUV_NO_COLORKEY;
         return ER_SUCCESS;
     }

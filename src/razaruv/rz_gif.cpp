@@ -143,18 +143,6 @@ int LoadGif(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
 
 extern "C" {
 
-int gif_load_image(const char* filename, LPINFOSTR info) {
-    if (!info) return ER_SYSERR;
-    std::vector<std::uint8_t> bytes;
-    int rc = ReadFile(filename, bytes);
-    if (rc != ER_SUCCESS) return rc;
-    rc = LoadGif(info, bytes);
-    if (rc != ER_SUCCESS) {
-        ResetRecord(info);
-        return rc;
-    }
-    info->data_state = SDT_COMPLETE;
-    return ER_SUCCESS;
-}
+int gif_load_image(const char* filename, LPINFOSTR info) { return LoadMultiImageFile(filename, info, LoadGif); }
 
 } // extern "C"
