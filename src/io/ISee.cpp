@@ -82,18 +82,20 @@ void TISeePlayOrder::Delete(int i) {
     items_.erase(items_.begin() + i);
 }
 
-TISeeBitmap::TISeeBitmap() { RegisterAllFormats(); }
+TISeeBitmap::TISeeBitmap() : formats_(StandardFormats()) {}
 
-TISeeBitmap::TISeeBitmap(int width, int height, TPixelFormat pf) : TBitmap(width, height, pf) {
-    RegisterAllFormats();
-}
+TISeeBitmap::TISeeBitmap(int width, int height, TPixelFormat pf)
+    : TBitmap(width, height, pf), formats_(StandardFormats()) {}
 
 TISeeBitmap::~TISeeBitmap() = default;
 
-void TISeeBitmap::RegisterFormat(const std::string& ext, const std::string& description, bool multiImage,
-                                 TISeeLoadProc loadProc, TISeeSaveProc saveProc, TISeeDepthSet saveDepths,
-                                 std::uint8_t defaultDepth, const std::vector<std::string>& extraExts) {
-    auto entry = std::make_unique<TISeeImageIO>();
+namespace {
+
+std::shared_ptr<const TISeeImageIO> MakeFormat(const std::string& ext, const std::string& description,
+                                               bool multiImage, TISeeLoadProc loadProc, TISeeSaveProc saveProc,
+                                               TISeeDepthSet saveDepths, std::uint8_t defaultDepth,
+                                               const std::vector<std::string>& extraExts) {
+    auto entry = std::make_shared<TISeeImageIO>();
     entry->Ext = ext;
     entry->Description = description;
     entry->MultiImage = multiImage;
@@ -106,10 +108,32 @@ void TISeeBitmap::RegisterFormat(const std::string& ext, const std::string& desc
         if (e.empty() || entry->ExtraCount == static_cast<int>(entry->ExtraExts.size())) break;
         entry->ExtraExts[static_cast<std::size_t>(entry->ExtraCount++)] = e;
     }
-    formats_.push_back(std::move(entry));
+    return entry;
 }
 
-void TISeeBitmap::RegisterAllFormats() {
+} // namespace
+
+void TISeeBitmap::RegisterFormat(const std::string& ext, const std::string& description, bool multiImage,
+                                 TISeeLoadProc loadProc, TISeeSaveProc saveProc, TISeeDepthSet saveDepths,
+                                 std::uint8_t defaultDepth, const std::vector<std::string>& extraExts) {
+    // The table may be shared with other bitmaps: this one gets its own copy of it first.
+    auto table = std::make_shared<TISeeFormatTable>(*formats_);
+    table->push_back(MakeFormat(ext, description, multiImage, loadProc, saveProc, saveDepths, defaultDepth,
+                                extraExts));
+    formats_ = std::move(table);
+}
+
+// The 26 formats in table order, built once and shared by every bitmap: making a bitmap then
+// costs no more than the bitmap itself.
+std::shared_ptr<const TISeeFormatTable> TISeeBitmap::StandardFormats() {
+    static const std::shared_ptr<const TISeeFormatTable> table = [] {
+        auto t = std::make_shared<TISeeFormatTable>();
+        auto RegisterFormat = [&t](const std::string& ext, const std::string& description, bool multiImage,
+                                   TISeeLoadProc loadProc, TISeeSaveProc saveProc, TISeeDepthSet saveDepths,
+                                   std::uint8_t defaultDepth, const std::vector<std::string>& extraExts = {}) {
+            t->push_back(
+                MakeFormat(ext, description, multiImage, loadProc, saveProc, saveDepths, defaultDepth, extraExts));
+        };
     RegisterFormat("ANI", "Animated Cursor", true, ani_load_image, nullptr, 0, D32);
     RegisterFormat("BMP", "Windows Bitmap", false, bmp_load_image, bmp_save_image,
                    Depths({1, 4, 8, 16, 24, 32}), D32, {"DIB"});
@@ -143,12 +167,15 @@ void TISeeBitmap::RegisterAllFormats() {
     RegisterFormat("WMF", "Windows Metafile Format", false, wmf_load_image, nullptr, 0, D24, {"APM"});
     RegisterFormat("XBM", "X BitMap Format", false, xbm_load_image, xbm_save_image, Depths({1}), D1);
     RegisterFormat("XPM", "X PIxMap Format", false, xpm_load_image, xpm_save_image, Depths({1, 4, 8}), D8);
+        return std::shared_ptr<const TISeeFormatTable>(std::move(t));
+    }();
+    return table;
 }
 
 const TISeeImageIO* TISeeBitmap::FindFormat(const std::string& ext) const {
     std::string e = NormaliseExt(ext);
     if (e.empty()) return nullptr;
-    for (const auto& f : formats_)
+    for (const auto& f : *formats_)
         if (f->Matches(e)) return f.get();
     return nullptr;
 }

@@ -52,6 +52,9 @@ struct TISeeImageIO {
     bool Matches(const std::string& ext) const;
 };
 
+// The formats a bitmap knows, in registration order; entries are shared between tables.
+using TISeeFormatTable = std::vector<std::shared_ptr<const TISeeImageIO>>;
+
 // One extra image of a multi-image file.
 struct TISeeSubImage {
     std::int32_t Left = 0, Top = 0;
@@ -110,8 +113,8 @@ public:
     TISeeSubImageList SubImages;
     std::uint32_t Info3 = 0;
 
-    int FormatCount() const { return static_cast<int>(formats_.size()); }
-    const TISeeImageIO& Formats(int i) const { return *formats_.at(static_cast<std::size_t>(i)); }
+    int FormatCount() const { return static_cast<int>(formats_->size()); }
+    const TISeeImageIO& Formats(int i) const { return *formats_->at(static_cast<std::size_t>(i)); }
     // The entry for an extension (with or without the dot, any case, main or further
     // extension), or null.
     const TISeeImageIO* FindFormat(const std::string& ext) const;
@@ -140,10 +143,10 @@ protected:
                         std::uint8_t defaultDepth, const std::vector<std::string>& extraExts = {});
 
 private:
-    void RegisterAllFormats();
+    static std::shared_ptr<const TISeeFormatTable> StandardFormats();
     bool LoadRecord(const std::string& fileName);
 
-    std::vector<std::unique_ptr<TISeeImageIO>> formats_;
+    std::shared_ptr<const TISeeFormatTable> formats_;
     int updateDepth_ = 0;
 };
 

@@ -105,6 +105,66 @@ bool DrawImage(TBitmap& bmp, const ImageView& img) {
     return bmp.SetDIBits(desc, std::span<const std::uint8_t>(data, row * img.height));
 }
 
+// Reverses the order of `height` rows of `row` bytes in place.
+void FlipRows(std::uint8_t* data, std::size_t row, std::uint32_t height) {
+    std::vector<std::uint8_t> tmp(row);
+    for (std::uint32_t top = 0, bottom = height ? height - 1 : 0; top < bottom; ++top, --bottom) {
+        std::uint8_t* a = data + top * row;
+        std::uint8_t* b = data + bottom * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+}
+
+// The record's pixels become the bitmap's without a copy when they are already in its layout:
+// 4-bit and 8-bit indexes, 24-bit B,G,R or 32-bit B,G,R,A rows. The library allocates pixel data
+// with malloc, so the block changes owner as it is. False, with the record untouched, when the
+// layout differs; `failed` is set when the block was taken but the bitmap refused it.
+bool AdoptImage(TBitmap& bmp, INFOSTR& rec, bool& failed) {
+    TPixelFormat pf;
+    switch (rec.bitcount) {
+    case 4:
+        pf = TPixelFormat::pf4bit;
+        break;
+    case 8:
+        pf = TPixelFormat::pf8bit;
+        break;
+    case 24:
+    case 32:
+        if (!IsStandardMasks(rec.r_mask, rec.g_mask, rec.b_mask)) return false;
+        pf = rec.bitcount == 24 ? TPixelFormat::pf24bit : TPixelFormat::pf32bit;
+        break;
+    default:
+        return false;
+    }
+    if (!rec.p_bit_data || !rec.pp_line_addr || rec.width == 0 || rec.height == 0 || rec.width > 32768 ||
+        rec.height > 32768)
+        return false;
+    const std::size_t row = std::size_t(TDibDescription::RowBytes(int(rec.width), int(rec.bitcount)));
+    auto* data = static_cast<std::uint8_t*>(rec.p_bit_data);
+    // Only one block with the rows in plain order, top or bottom row first, can change owner.
+    const bool topDown = rec.order == ORDER_TOPDOWN;
+    if (rec.pp_line_addr[0] != data + (topDown ? 0 : (rec.height - 1) * row)) return false;
+    if (!topDown) FlipRows(data, row, rec.height);
+
+    std::vector<TRGBQuad> colors;
+    if (rec.bitcount <= 8) {
+        std::uint32_t n = rec.pal_count;
+        if (n == 0 || n > (1u << rec.bitcount)) n = 1u << rec.bitcount;
+        colors.reserve(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            colors.push_back(TRGBQuad{rec.palette[i].blue, rec.palette[i].green, rec.palette[i].red, 0});
+    }
+    rec.p_bit_data = nullptr;
+    bmp.Clear();
+    failed = !bmp.AdoptPixels(int(rec.width), int(rec.height), pf, colors,
+                              TPixelBuffer::Adopt(data, row * rec.height));
+    bmp.Transparent = rec.colorkey != RAZARUV_NO_COLORKEY;
+    if (bmp.Transparent) bmp.TransparentColor = rec.colorkey;
+    return true;
+}
+
 // Extra images keep their depth, but 1-bit and 4-bit ones come in the library's in-byte pixel
 // order like the main image; they are turned into the bitmap order on a copy through the
 // library's own converters, else their pixels would be drawn out of order.
@@ -212,13 +272,6 @@ bool TISeeBitmap::LoadRecord(const std::string& fileName) {
         LastError = ISeeErrorText(-1);
         return false;
     }
-    if (rec->order == ORDER_TOPDOWN) {
-        code = _v_conv(rec.get());
-        if (code != ER_SUCCESS) {
-            LastError = ISeeErrorText(code);
-            return false;
-        }
-    }
 
     Info0 = rec->info0;
     Info1 = rec->info1;
@@ -229,7 +282,20 @@ bool TISeeBitmap::LoadRecord(const std::string& fileName) {
     if (rec->play_order)
         for (std::uint32_t i = 0; i < rec->play_number; ++i) PlayOrder.Add(rec->play_order[i]);
 
-    if (!DrawImage(*this, ViewOf(*rec))) {
+    // The bitmap takes the pixels over when their layout is its own; otherwise they are drawn
+    // into it from the bottom-up form the library's row flip gives.
+    bool adoptFailed = false;
+    if (!AdoptImage(*this, *rec, adoptFailed)) {
+        if (rec->order == ORDER_TOPDOWN) {
+            code = _v_conv(rec.get());
+            if (code != ER_SUCCESS) {
+                LastError = ISeeErrorText(code);
+                return false;
+            }
+        }
+        if (!DrawImage(*this, ViewOf(*rec))) adoptFailed = true;
+    }
+    if (adoptFailed) {
         LastError = ISeeErrorText(ER_BADIMAGE);
         return false;
     }

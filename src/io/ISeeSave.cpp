@@ -1,5 +1,6 @@
 // TISeeBitmap::SaveAs: filling the library's record (and its chain of extra images) from bitmaps,
 // the save-parameter block, and writing through a temporary file beside the target.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -46,9 +47,54 @@ private:
     SaveBuffers buffers_;
 };
 
-// Fills the image part of a record or block from a bitmap, bottom row first.
+// Points the image part of a record or block at the bitmap's own rows, top row first, when
+// they already are what the library takes (8-bit indexes, 5-5-5, B,G,R and B,G,R,A): the
+// savers only read them. False for the other depths, which need a converted copy.
+template <typename Image>
+bool ShareRows(Image& img, const TBitmap& bmp, SaveBuffers& buffers) {
+    const TPixelFormat pf = bmp.PixelFormat();
+    if (pf != TPixelFormat::pf8bit && pf != TPixelFormat::pf15bit && pf != TPixelFormat::pf24bit &&
+        pf != TPixelFormat::pf32bit)
+        return false;
+    const std::uint32_t width = static_cast<std::uint32_t>(bmp.Width());
+    const std::uint32_t height = static_cast<std::uint32_t>(bmp.Height());
+    const std::uint32_t bits = static_cast<std::uint32_t>(bmp.BitCount());
+    img.width = width;
+    img.height = height;
+    img.bitcount = bits;
+    img.order = ORDER_TOPDOWN;
+    img.pal_count = 0;
+    if (bits == 8) {
+        img.pal_count = 256;
+        const std::vector<TRGBQuad>& colors = bmp.Palette();
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            TRGBQuad c = i < colors.size() ? colors[i] : TRGBQuad{};
+            img.palette[i] = PALITEM{c.rgbBlue, c.rgbGreen, c.rgbRed, 0};
+        }
+    } else {
+        const bool is16 = bits == 16;
+        img.r_mask = is16 ? 0x7C00u : 0xFF0000u;
+        img.g_mask = is16 ? 0x03E0u : 0x00FF00u;
+        img.b_mask = is16 ? 0x001Fu : 0x0000FFu;
+        img.a_mask = bits == 32 ? 0xFF000000u : 0;
+    }
+    img.colorkey = bmp.Transparent ? bmp.TransparentColor : RAZARUV_NO_COLORKEY;
+    // The library takes non-const pointers, but a saver never writes through them.
+    auto* base = const_cast<std::uint8_t*>(bmp.ScanLine(0));
+    std::vector<void*> lines(height);
+    for (std::uint32_t y = 0; y < height; ++y) lines[y] = const_cast<std::uint8_t*>(bmp.ScanLine(int(y)));
+    buffers.lines.push_back(std::move(lines));
+    img.p_bit_data = base;
+    img.pp_line_addr = buffers.lines.back().data();
+    return true;
+}
+
+// Fills the image part of a record or block from a bitmap: its own rows where the library
+// takes them as they are, else a converted copy, bottom row first.
 template <typename Image>
 bool FillImage(Image& img, const TBitmap& source, SaveBuffers& buffers) {
+    if (source.Empty()) return false;
+    if (ShareRows(img, source, buffers)) return true;
     // The library's 16-bit pixels are 5-5-5; a 5-6-5 bitmap is handed over in that form.
     const TBitmap* bmp = &source;
     TBitmap as555;
@@ -100,6 +146,14 @@ bool FillImage(Image& img, const TBitmap& source, SaveBuffers& buffers) {
 
 bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
+// Numbers for temporary names: random from the first one on, so other processes do not
+// follow the same sequence, then counted. (Seeding once: a random device for every save costs
+// more than writing a small image.) O_EXCL still settles any clash.
+unsigned NextTempNumber() {
+    static std::atomic<unsigned> next{static_cast<unsigned>(std::random_device()())};
+    return next.fetch_add(0x9E3779B9u); // an odd step visits every 32-bit value
+}
+
 // A new, empty file beside the target for the library to write; empty string when the folder
 // takes no new file.
 std::string CreateTempBeside(const std::string& target) {
@@ -107,10 +161,9 @@ std::string CreateTempBeside(const std::string& target) {
     std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     if (folder.empty()) folder = "/";
-    std::random_device rd;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", NextTempNumber());
         std::string candidate = folder + "/." + base + suffix;
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

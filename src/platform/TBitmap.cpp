@@ -45,17 +45,18 @@ bool TBitmap::SetSize(int width, int height) {
     if (width == width_ && height == height_) return true;
     if (IsIndexed(pf_) && palette_.empty()) palette_ = FixedPalette(bits);
 
-    std::vector<std::uint8_t> fresh(static_cast<std::size_t>(bytes));
+    TPixelBuffer fresh = TPixelBuffer::Allocate(static_cast<std::size_t>(bytes));
     const int rowBytes = TDibDescription::RowBytes(width, bits);
     const std::uint32_t white = ArgbToStored(0xFFFFFFFFu, pf_, palette_);
     if (bits >= 8 && rowBytes > 0) {
-        // Build one white row, then copy it.
+        // Build one white row (its padding zero), then copy it.
         std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
         for (int x = 0; x < width; ++x)
             RawSet(row.data(), x, bits, white);
         for (int y = 0; y < height; ++y)
             std::memcpy(fresh.data() + std::size_t(y) * rowBytes, row.data(), row.size());
-    } else {
+    } else if (!fresh.empty()) {
+        std::memset(fresh.data(), 0, fresh.size());
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 RawSet(fresh.data() + std::size_t(y) * rowBytes, x, bits, white);
@@ -80,41 +81,65 @@ bool TBitmap::SetSize(int width, int height) {
 
 void TBitmap::SetPixelFormat(TPixelFormat pf) {
     if (pf == pf_) return;
+    if (IsIndexed(pf)) {
+        ReduceToIndexed(pf);
+        return;
+    }
+    // Direct colour: row by row, each row decoded to colours and stored again; a 32-bit result
+    // is opaque unless the source had alpha of its own.
+    const int newBits = BitsOf(pf);
+    const std::size_t rowBytes = std::size_t(TDibDescription::RowBytes(width_, newBits));
+    TPixelBuffer fresh = TPixelBuffer::Allocate(rowBytes * std::size_t(height_));
+    const RowDecoder decode(pf_, palette_);
+    const bool forceOpaque = pf == TPixelFormat::pf32bit && pf_ != TPixelFormat::pf32bit;
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(width_));
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* row = fresh.data() + std::size_t(y) * rowBytes;
+        if (!decode.ToDirect(ScanLine(y), width_, pf, row)) {
+            decode(ScanLine(y), width_, argb.data());
+            if (forceOpaque)
+                for (std::uint32_t& c : argb) c |= 0xFF000000u;
+            StoreDirectRow(argb.data(), width_, pf, row);
+        }
+        const std::size_t used = std::size_t(width_) * std::size_t(newBits / 8);
+        std::memset(row + used, 0, rowBytes - used);
+    }
+    pf_ = pf;
+    palette_.clear();
+    pixels_ = std::move(fresh);
+}
+
+void TBitmap::ReduceToIndexed(TPixelFormat pf) {
     const int newBits = BitsOf(pf);
     std::vector<std::uint32_t> argb(std::size_t(width_) * height_);
+    const RowDecoder decode(pf_, palette_);
     for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-            argb[std::size_t(y) * width_ + x] = GetPixelARGB(x, y);
+        decode(ScanLine(y), width_, argb.data() + std::size_t(y) * width_);
 
-    std::vector<TRGBQuad> palette;
-    if (IsIndexed(pf)) {
-        // Keep the exact colours when they fit; else the fixed palette of that depth.
-        const std::size_t cap = std::size_t(1) << newBits;
-        std::vector<TRGBQuad> exact;
-        std::unordered_map<std::uint32_t, int> seen;
-        for (std::uint32_t c : argb) {
-            const std::uint32_t key = c & 0xFFFFFFu;
-            if (seen.count(key)) continue;
-            if (exact.size() >= cap) {
-                exact.clear();
-                break;
-            }
-            seen.emplace(key, int(exact.size()));
-            exact.push_back(TRGBQuad{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0});
+    // Keep the exact colours when they fit; else the fixed palette of that depth.
+    const std::size_t cap = std::size_t(1) << newBits;
+    std::vector<TRGBQuad> exact;
+    std::unordered_map<std::uint32_t, int> seen;
+    for (std::uint32_t c : argb) {
+        const std::uint32_t key = c & 0xFFFFFFu;
+        if (seen.count(key)) continue;
+        if (exact.size() >= cap) {
+            exact.clear();
+            break;
         }
-        palette = exact.empty() ? FixedPalette(newBits) : PaletteWithFixedFill(exact, newBits);
+        seen.emplace(key, int(exact.size()));
+        exact.push_back(TRGBQuad{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0});
     }
+    std::vector<TRGBQuad> palette = exact.empty() ? FixedPalette(newBits) : PaletteWithFixedFill(exact, newBits);
 
     const int rowBytes = TDibDescription::RowBytes(width_, newBits);
-    std::vector<std::uint8_t> fresh(std::size_t(rowBytes) * height_);
+    TPixelBuffer fresh = TPixelBuffer::Allocate(std::size_t(rowBytes) * height_);
+    if (!fresh.empty()) std::memset(fresh.data(), 0, fresh.size());
     std::unordered_map<std::uint32_t, std::uint32_t> cache;
     for (int y = 0; y < height_; ++y) {
         std::uint8_t* row = fresh.data() + std::size_t(y) * rowBytes;
-        for (int x = 0; x < width_; ++x) {
-            std::uint32_t c = argb[std::size_t(y) * width_ + x];
-            if (pf == TPixelFormat::pf32bit && pf_ != TPixelFormat::pf32bit) c |= 0xFF000000u;
-            RawSet(row, x, newBits, ArgbToStored(c, pf, palette, &cache));
-        }
+        for (int x = 0; x < width_; ++x)
+            RawSet(row, x, newBits, ArgbToStored(argb[std::size_t(y) * width_ + x], pf, palette, &cache));
     }
     pf_ = pf;
     palette_ = std::move(palette);
@@ -123,14 +148,41 @@ void TBitmap::SetPixelFormat(TPixelFormat pf) {
 
 void TBitmap::SetPalette(const std::vector<TRGBQuad>& colors) {
     if (!IsIndexed(pf_) || colors.empty()) return;
+    palette_.assign(colors.begin(), colors.begin() + std::min(colors.size(), std::size_t(1) << BitCount()));
+    CutIndexesToPalette();
+}
+
+void TBitmap::CutIndexesToPalette() {
     const int bits = BitCount();
-    palette_.assign(colors.begin(), colors.begin() + std::min(colors.size(), std::size_t(1) << bits));
+    if (palette_.empty() || palette_.size() >= (std::size_t(1) << bits)) return;
     const std::uint32_t last = std::uint32_t(palette_.size() - 1);
     for (int y = 0; y < height_; ++y) {
         std::uint8_t* row = ScanLine(y);
+        if (bits == 8) {
+            for (int x = 0; x < width_; ++x) row[x] = std::uint8_t(std::min<std::uint32_t>(row[x], last));
+            continue;
+        }
         for (int x = 0; x < width_; ++x)
             if (RawGet(row, x, bits) > last) RawSet(row, x, bits, last);
     }
+}
+
+bool TBitmap::AdoptPixels(int width, int height, TPixelFormat pf, const std::vector<TRGBQuad>& colors,
+                          TPixelBuffer pixels) {
+    const int bits = BitsOf(pf);
+    const std::uint64_t bytes = CheckedStoreBytes(width, height, bits);
+    if (width <= 0 || height <= 0 || bytes == 0 || pixels.size() < bytes) return false;
+    pf_ = pf;
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(pixels);
+    palette_.clear();
+    if (IsIndexed(pf_)) {
+        if (colors.empty()) palette_ = FixedPalette(bits);
+        else palette_.assign(colors.begin(), colors.begin() + std::min(colors.size(), std::size_t(1) << bits));
+        CutIndexesToPalette();
+    }
+    return true;
 }
 
 std::uint8_t* TBitmap::ScanLine(int y) {
@@ -173,7 +225,6 @@ void TBitmap::Clear() {
     width_ = 0;
     height_ = 0;
     pixels_.clear();
-    pixels_.shrink_to_fit();
 }
 
 } // namespace vellorin

@@ -11,6 +11,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/Graphics.h"
+#include "platform/PixelBuffer.h"
 
 namespace vellorin {
 
@@ -101,12 +102,22 @@ public:
     // Clears to an empty bitmap (0 x 0), keeping the pixel format.
     void Clear();
 
+    // Takes over finished pixel rows in this bitmap's own layout (top row first, RowBytes()
+    // each) instead of copying them: a decoder's image becomes the bitmap's. Indexed formats
+    // take `colors` as their table, and indexes beyond it are cut as SetPalette does. False,
+    // with the bitmap unchanged, when the size is refused or `pixels` is too short.
+    bool AdoptPixels(int width, int height, TPixelFormat pf, const std::vector<TRGBQuad>& colors,
+                     TPixelBuffer pixels);
+
 private:
+    void ReduceToIndexed(TPixelFormat pf);
+    void CutIndexesToPalette();
+
     int width_ = 0;
     int height_ = 0;
     TPixelFormat pf_ = TPixelFormat::pf24bit;
     std::vector<TRGBQuad> palette_;
-    std::vector<std::uint8_t> pixels_;
+    TPixelBuffer pixels_;
     std::unique_ptr<TCanvas> canvas_;
 };
 

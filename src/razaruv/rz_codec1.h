@@ -126,8 +126,8 @@ template <typename Image> void MovePixels(Image* img, LPINFOSTR src) {
 // its chain; a failed decode leaves the record empty.
 template <typename Decode> int LoadMultiImageFile(const char* filename, LPINFOSTR info, Decode decode) {
     if (!info) return ER_SYSERR;
-    std::vector<std::uint8_t> bytes;
-    int rc = ReadFile(filename, bytes);
+    FileBytes bytes;
+    int rc = bytes.Read(filename);
     if (rc != ER_SUCCESS) return rc;
     rc = decode(info, bytes);
     if (rc != ER_SUCCESS) {

@@ -1,6 +1,7 @@
 // Record allocation and freeing, image buffers and file access for libRaZaruv.
 #include "rz_common.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,30 +12,6 @@ namespace razaruv {
 bool DimensionsAcceptable(std::uint32_t width, std::uint32_t height) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
            std::uint64_t(width) * height <= kMaxPixels;
-}
-
-int ReadFile(const char* filename, std::vector<std::uint8_t>& out) {
-    out.clear();
-    if (!filename || !*filename) return ER_FILERWERR;
-    FILE* f = std::fopen(filename, "rb");
-    if (!f) return ER_FILERWERR;
-    std::uint8_t buf[65536];
-    size_t n;
-    try {
-        // Knowing the size up front spares the copies a growing buffer makes.
-        if (std::fseek(f, 0, SEEK_END) == 0) {
-            long size = std::ftell(f);
-            if (size > 0) out.reserve(static_cast<std::size_t>(size));
-            std::fseek(f, 0, SEEK_SET);
-        }
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-    } catch (const std::bad_alloc&) {
-        std::fclose(f);
-        return ER_MEMORYERR;
-    }
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? ER_FILERWERR : ER_SUCCESS;
 }
 
 int WriteFile(const char* filename, std::span<const std::uint8_t> bytes) {
@@ -50,12 +27,13 @@ namespace {
 
 template <typename Image>
 int AllocImageImpl(Image* img, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
-                   std::uint32_t order) {
+                   std::uint32_t order, bool zeroed) {
     if (!DimensionsAcceptable(width, height) || bits == 0 || bits > 32) return ER_BADIMAGE;
     std::uint32_t row = RowBytes(width, bits);
     // The pixel data itself is held to 1 GiB as well, so deep images cannot claim four times that.
     if (std::uint64_t(row) * height > kMaxPixels) return ER_BADIMAGE;
-    auto* data = static_cast<std::uint8_t*>(std::calloc(std::size_t(row) * height, 1));
+    auto* data = static_cast<std::uint8_t*>(zeroed ? std::calloc(std::size_t(row) * height, 1)
+                                                   : std::malloc(std::max<std::size_t>(std::size_t(row) * height, 1)));
     auto** lines = static_cast<void**>(std::calloc(height, sizeof(void*)));
     if (!data || !lines) {
         std::free(data);
@@ -80,13 +58,13 @@ int AllocImageImpl(Image* img, std::uint32_t width, std::uint32_t height, std::u
 } // namespace
 
 int AllocImage(LPINFOSTR info, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
-               std::uint32_t order) {
-    return AllocImageImpl(info, width, height, bits, order);
+               std::uint32_t order, bool zeroed) {
+    return AllocImageImpl(info, width, height, bits, order, zeroed);
 }
 
 int AllocImage(LPSUBIMGBLOCK block, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
-               std::uint32_t order) {
-    return AllocImageImpl(block, width, height, bits, order);
+               std::uint32_t order, bool zeroed) {
+    return AllocImageImpl(block, width, height, bits, order, zeroed);
 }
 
 LPSUBIMGBLOCK AppendSubImage(LPINFOSTR info) {

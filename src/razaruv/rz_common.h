@@ -22,19 +22,45 @@ inline std::uint32_t RowBytes(std::uint32_t width, std::uint32_t bits) {
 // True when the dimensions are within the cap (and non-zero).
 bool DimensionsAcceptable(std::uint32_t width, std::uint32_t height);
 
-// Reads a whole file; ER_SUCCESS, or ER_FILERWERR when it cannot be read.
+// Reads a whole file; ER_SUCCESS, ER_FILERWERR when it cannot be read, ER_MEMORYERR.
 int ReadFile(const char* filename, std::vector<std::uint8_t>& out);
+
+// The bytes of a file being decoded, held in a block each thread keeps between loads: a run of
+// loads then reuses memory it already has instead of asking the system for fresh pages each
+// time. A load within a load gets a block of its own; a block above 64 MiB is given back when
+// its load ends.
+class FileBytes {
+public:
+    FileBytes();
+    ~FileBytes();
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    // ER_SUCCESS, ER_FILERWERR or ER_MEMORYERR, as ReadFile.
+    int Read(const char* filename);
+    const std::uint8_t* data() const { return block_->data(); }
+    std::size_t size() const { return size_; }
+    // The bytes, writable: a decoder may patch its copy of the file before decoding it.
+    std::span<std::uint8_t> span() { return {block_->data(), size_}; }
+    operator std::span<const std::uint8_t>() const { return {block_->data(), size_}; }
+
+private:
+    std::vector<std::uint8_t>* block_;
+    std::vector<std::uint8_t> own_;
+    std::size_t size_ = 0;
+    bool borrowed_ = false;
+};
+
 // Writes a whole file; ER_SUCCESS or ER_FILERWERR.
 int WriteFile(const char* filename, std::span<const std::uint8_t> bytes);
 
-// Allocates zeroed pixel data and the row-address array of a record for width x height at
+// Allocates pixel data (zeroed unless the caller fills every byte itself) and the row-address array of a record for width x height at
 // `bits` per pixel in the given row order (entry 0 of the address array is always the top row).
 // Sets width, height, bitcount and order. ER_BADIMAGE when the size is refused, ER_MEMORYERR
 // when memory runs out.
 int AllocImage(LPINFOSTR info, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
-               std::uint32_t order = ORDER_TOPDOWN);
+               std::uint32_t order = ORDER_TOPDOWN, bool zeroed = true);
 int AllocImage(LPSUBIMGBLOCK block, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
-               std::uint32_t order = ORDER_TOPDOWN);
+               std::uint32_t order = ORDER_TOPDOWN, bool zeroed = true);
 
 // The row `y` counted from the top, through the row-address array.
 inline std::uint8_t* Row(LPINFOSTR info, std::uint32_t y) {
@@ -58,10 +84,10 @@ void FreeImageBuffers(LPINFOSTR info);
 template <typename Decode>
 int LoadSingleImageFile(const char* filename, LPINFOSTR info, Decode decode) {
     if (!info) return ER_SYSERR;
-    std::vector<std::uint8_t> bytes;
-    int rc = ReadFile(filename, bytes);
+    FileBytes bytes;
+    int rc = bytes.Read(filename);
     if (rc != ER_SUCCESS) return rc;
-    rc = decode(info, bytes);
+    rc = decode(info, bytes.span());
     if (rc != ER_SUCCESS) {
         FreeImageBuffers(info);
         return rc;

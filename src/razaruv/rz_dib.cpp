@@ -150,9 +150,12 @@ int DecodeColour(LPINFOSTR out, std::span<const std::uint8_t> dib, std::uint64_t
 
     std::uint64_t rowBytes = RowBytes(w, bits);
     if (!RangeFits(start, rowBytes * h, dib.size())) return ER_BADIMAGE;
-    int rc = AllocImage(out, w, h, bits, topDown ? ORDER_TOPDOWN : ORDER_BOTTOMUP);
+    // Every byte is copied from the file, so the block needs no clearing; rows are stored top
+    // row first whatever the file's order, which is the order the bitmaps use.
+    int rc = AllocImage(out, w, h, bits, ORDER_TOPDOWN, /*zeroed=*/false);
     if (rc != ER_SUCCESS) return rc;
-    std::memcpy(out->p_bit_data, dib.data() + start, rowBytes * h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        std::memcpy(Row(out, y), dib.data() + start + rowBytes * (topDown ? y : h - 1 - y), rowBytes);
     *endOfPixels = start + rowBytes * h;
     if (bits < 8) CrossBytes(static_cast<std::uint8_t*>(out->p_bit_data), rowBytes * h, bits);
     if (bits == 16) {

@@ -88,8 +88,8 @@ namespace {
 
 int LoadIconFile(const char* filename, LPINFOSTR info, std::uint16_t type) {
     if (!info) return ER_SYSERR;
-    std::vector<std::uint8_t> bytes;
-    int rc = ReadFile(filename, bytes);
+    FileBytes bytes;
+    int rc = bytes.Read(filename);
     if (rc != ER_SUCCESS) return rc;
     rc = DecodeIconFile(info, bytes, type, true);
     if (rc != ER_SUCCESS) {

@@ -56,7 +56,7 @@ int StoreGrey(LPINFOSTR info, const jbg_dec_state& state, std::uint32_t w, std::
     return ER_SUCCESS;
 }
 
-int LoadJbig(LPINFOSTR info, std::vector<std::uint8_t>& bytes) {
+int LoadJbig(LPINFOSTR info, std::span<std::uint8_t> bytes) {
     // A bi-level image header is 20 bytes; DL must be 0 and the plane count at least 1.
     if (bytes.size() < 20 || bytes[0] != 0 || bytes[2] == 0) return ER_NONIMAGE;
     // Files whose final height comes in a NEWLEN marker are patched before decoding.

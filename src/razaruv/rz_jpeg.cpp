@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,64 @@ void OnError(j_common_ptr cinfo) {
 // A stream that ends early is damaged, not a grey-filled image; other warnings are tolerated.
 void OnMessage(j_common_ptr cinfo, int level) {
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
+}
+
+// The file's bytes handed to the decoder a few kilobytes at a time, as a file source would.
+// Handing them over all at once is slower for small images: the decoder takes its fast Huffman
+// path only while several kilobytes are left in its buffer, which near the end of a whole small
+// file they never are. The end of the data gives the usual premature-end warning and an end
+// marker.
+struct ChunkSource {
+    jpeg_source_mgr pub;
+    const std::uint8_t* data;
+    std::size_t size, pos;
+};
+
+constexpr std::size_t kSourceChunk = 4096;
+
+void ChunkInit(j_decompress_ptr) {}
+void ChunkTerm(j_decompress_ptr) {}
+
+boolean ChunkFill(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<ChunkSource*>(cinfo->src);
+    if (src->pos >= src->size) {
+        static const JOCTET endMarker[2] = {0xFF, JPEG_EOI};
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->pub.next_input_byte = endMarker;
+        src->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    const std::size_t n = std::min(kSourceChunk, src->size - src->pos);
+    src->pub.next_input_byte = src->data + src->pos;
+    src->pub.bytes_in_buffer = n;
+    src->pos += n;
+    return TRUE;
+}
+
+void ChunkSkip(j_decompress_ptr cinfo, long count) {
+    auto* src = reinterpret_cast<ChunkSource*>(cinfo->src);
+    if (count <= 0) return;
+    std::size_t n = static_cast<std::size_t>(count);
+    while (n > src->pub.bytes_in_buffer) {
+        n -= src->pub.bytes_in_buffer;
+        ChunkFill(cinfo);
+    }
+    src->pub.next_input_byte += n;
+    src->pub.bytes_in_buffer -= n;
+}
+
+void UseChunkSource(j_decompress_ptr cinfo, ChunkSource& src, const std::uint8_t* data, std::size_t size) {
+    src.pub.init_source = ChunkInit;
+    src.pub.fill_input_buffer = ChunkFill;
+    src.pub.skip_input_data = ChunkSkip;
+    src.pub.resync_to_restart = jpeg_resync_to_restart;
+    src.pub.term_source = ChunkTerm;
+    src.pub.next_input_byte = nullptr;
+    src.pub.bytes_in_buffer = 0;
+    src.data = data;
+    src.size = size;
+    src.pos = 0;
+    cinfo->src = &src.pub;
 }
 
 struct JpegDecoded {
@@ -57,7 +116,8 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, JpegDecoded* out
         return;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    ChunkSource source;
+    UseChunkSource(&cinfo, source, data, size);
     jpeg_read_header(&cinfo, TRUE);
     if (!DimensionsAcceptable(cinfo.image_width, cinfo.image_height))
         OnError(reinterpret_cast<j_common_ptr>(&cinfo));
@@ -174,8 +234,8 @@ extern "C" {
 
 int jpeg_load_image(const char* filename, LPINFOSTR info) {
     if (!info) return ER_SYSERR;
-    std::vector<std::uint8_t> bytes;
-    int rc = ReadFile(filename, bytes);
+    FileBytes bytes;
+    int rc = bytes.Read(filename);
     if (rc != ER_SUCCESS) return rc;
     JpegDecoded d;
     DecodeJpegCore(bytes.data(), bytes.size(), &d);

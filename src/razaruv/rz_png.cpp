@@ -340,8 +340,8 @@ extern "C" {
 
 int png_load_image(const char* filename, LPINFOSTR info) {
     if (!info) return ER_SYSERR;
-    std::vector<std::uint8_t> bytes;
-    int rc = ReadFile(filename, bytes);
+    FileBytes bytes;
+    int rc = bytes.Read(filename);
     if (rc != ER_SUCCESS) return rc;
     PngDecoded d;
     DecodePng(bytes.data(), bytes.size(), false, &d);

@@ -1,12 +1,16 @@
 // Tagged Image File Format through libtiff: bilevel, grey and palette images by scanlines at
 // their own depth, everything else through libtiff's RGBA reader; saving 1, 4, 8, 24 and 32
 // bits, uncompressed or (for grey and colour images) JPEG-compressed.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <tiffio.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "rz_codec1.h"
 
@@ -79,26 +83,72 @@ int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std
     return ER_SUCCESS;
 }
 
+// R,G,B(,A) pixels become B,G,R(,A) in place: byte shuffles of 16 bytes at a time where the
+// processor has them, one pixel at a time otherwise and for the end of the row.
+template <std::size_t Step>
+void SwapRedBlueScalar(std::uint8_t* p, std::size_t pixels) {
+    for (std::size_t x = 0; x < pixels; ++x, p += Step) {
+        const std::uint8_t r = p[0];
+        p[0] = p[2];
+        p[2] = r;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Five 3-byte pixels (or four 4-byte ones) per shuffle. Each step stores 16 bytes, the last of
+// which a 3-byte step leaves as it was, so steps of 15 bytes overlap by one byte: the next block
+// is loaded before the current one is stored, so no load waits on the store before it.
+template <std::size_t Step>
+__attribute__((target("ssse3"))) void SwapRedBlueSsse3(std::uint8_t* p, std::size_t pixels) {
+    const __m128i order = Step == 3 ? _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15)
+                                    : _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    constexpr std::size_t perStep = 16 / Step, bytesPerStep = perStep * Step;
+    // Steps while a whole 16-byte block lies within the row's pixels: 16 bytes from the start
+    // of step k end at byte k * bytesPerStep + 16.
+    const std::size_t steps = pixels * Step >= 16 ? (pixels * Step - 16) / bytesPerStep + 1 : 0;
+    if (steps > 0) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        for (std::size_t k = 1; k < steps; ++k) {
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + bytesPerStep));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(v, order));
+            v = next;
+            p += bytesPerStep;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(v, order));
+        p += bytesPerStep;
+    }
+    SwapRedBlueScalar<Step>(p, pixels - steps * perStep);
+}
+#endif
+
+template <std::size_t Step>
+void SwapRedBlue(std::uint8_t* row, std::uint32_t width) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) return SwapRedBlueSsse3<Step>(row, width);
+#endif
+    SwapRedBlueScalar<Step>(row, width);
+}
+
 // 8-bit RGB or RGBA stored contiguously in strips: read as stored, so unassociated alpha
 // keeps its colours (libtiff's RGBA reader would premultiply them).
 int LoadRgbScanlines(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::uint16_t spp,
                      TiffErrors& errors) {
     const std::uint32_t bits = spp == 4 ? 32 : 24;
-    int rc = AllocImage(info, w, h, bits, ORDER_TOPDOWN);
-    if (rc != ER_SUCCESS) return rc;
-    SetStandardMasks(info);
     tmsize_t scan = TIFFScanlineSize(tif);
     if (scan <= 0 || static_cast<std::uint64_t>(scan) != std::uint64_t(w) * spp) return ER_BADIMAGE;
-    std::vector<std::uint8_t> buf(static_cast<std::size_t>(scan));
+    // Each row is read in place and its red and blue swapped there; only the padding after the
+    // pixels is not written by the reader.
+    int rc = AllocImage(info, w, h, bits, ORDER_TOPDOWN, /*zeroed=*/false);
+    if (rc != ER_SUCCESS) return rc;
+    SetStandardMasks(info);
+    const std::size_t used = std::size_t(scan), rowBytes = RowBytes(w, bits);
     for (std::uint32_t y = 0; y < h; ++y) {
-        if (TIFFReadScanline(tif, buf.data(), y, 0) < 0 || errors.failed) return ER_BADIMAGE;
         std::uint8_t* row = Row(info, y);
-        for (std::uint32_t x = 0; x < w; ++x) {
-            const std::uint8_t* p = buf.data() + std::size_t(x) * spp;
-            std::uint8_t* d = row + std::size_t(x) * spp;
-            d[0] = p[2], d[1] = p[1], d[2] = p[0];
-            if (spp == 4) d[3] = p[3];
-        }
+        std::memset(row + used, 0, rowBytes - used);
+        if (TIFFReadScanline(tif, row, y, 0) < 0 || errors.failed) return ER_BADIMAGE;
+        if (spp == 3) SwapRedBlue<3>(row, w);
+        else SwapRedBlue<4>(row, w);
     }
     return ER_SUCCESS;
 }
@@ -232,12 +282,27 @@ int SaveTiff(const char* filename, const INFOSTR* info, const SAVESTR* save) {
     }
     TIFFSetField(tif.tif, TIFFTAG_COMPRESSION, compress ? COMPRESSION_JPEG : COMPRESSION_NONE);
     if (compress) TIFFSetField(tif.tif, TIFFTAG_JPEGQUALITY, 75);
-    TIFFSetField(tif.tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif.tif, 0));
+    // Uncompressed strips of up to 1 MiB: libtiff writes each strip with a call of its own, and
+    // its default of 8 KiB makes hundreds of them for a large image. JPEG strips keep libtiff's
+    // size, which also follows the codec's row groups.
+    const tmsize_t scanBytes = TIFFScanlineSize(tif.tif);
+    const std::uint32_t rowsPerStrip =
+        compress || scanBytes <= 0 ? TIFFDefaultStripSize(tif.tif, 0)
+                                   : std::max<std::uint32_t>(1, static_cast<std::uint32_t>((1 << 20) / scanBytes));
+    TIFFSetField(tif.tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
 
+    // Rows of plain B,G,R or B,G,R,A pixels only need red and blue swapped.
+    const bool standard = info->r_mask == 0xFF0000u && info->g_mask == 0x00FF00u && info->b_mask == 0x0000FFu;
+    const bool plainRgb = kind == Kind::Rgb && bits == 24 && standard;
+    const bool plainRgba = kind == Kind::Rgba && standard;
     std::vector<std::uint8_t> bgra(std::size_t(w) * 4), row(std::size_t(w) * 4 + 4);
     for (std::uint32_t y = 0; y < h; ++y) {
         if (kind == Kind::Indexed) {
             RowToDibOrder(info, y, row.data());
+        } else if (plainRgb || plainRgba) {
+            std::memcpy(row.data(), Row(info, y), std::size_t(w) * (plainRgb ? 3 : 4));
+            if (plainRgb) SwapRedBlue<3>(row.data(), w);
+            else SwapRedBlue<4>(row.data(), w);
         } else {
             RowToBgra(info, y, bgra.data());
             const std::uint32_t step = kind == Kind::Rgba ? 4 : 3;

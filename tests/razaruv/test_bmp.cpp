@@ -20,7 +20,7 @@ TEST_P(BmpDepth, SavedFileLoadsBackWithSamePixelsAndReadsSameInImageMagick) {
     Record back = Load(bmp_load_image, file, &rc);
     ASSERT_EQ(rc, ER_SUCCESS);
     EXPECT_EQ(back->bitcount, bits);
-    EXPECT_EQ(back->order, static_cast<std::uint32_t>(ORDER_BOTTOMUP));
+    EXPECT_EQ(back->order, static_cast<std::uint32_t>(ORDER_TOPDOWN)); // stored as the bitmaps want it
     EXPECT_EQ(Pixels(back.get()), Pixels(src.get()));
 
     // ImageMagick reads the colours we wrote (a plain 32-bit DIB carries no agreed alpha).
