@@ -1,7 +1,10 @@
 // Loading and saving PNG, JPEG, TIFF, GIF and BMP files of 64 x 64 and 1024 x 1024 through the
-// codec bridge, next to the underlying library called directly on the same file (libpng,
-// libjpeg, libtiff, giflib; a plain read or write of the bytes for BMP), and ImageMagick's
-// `convert` doing the same conversion in a process of its own.
+// codec bridge, next to
+// - the underlying library called directly on the same file (libpng, libjpeg, libtiff, giflib;
+//   for BMP, which has no library of its own, a plain read or write of the file's bytes),
+// - the codec library's own load entry without the bridge (libRaZaruv's <format>_load_image),
+// - ImageMagick's `convert` doing the same conversion in a process of its own, against the
+//   bridge in this process and against `vellorin-cli convert` as a process too.
 //
 // libjpeg, libtiff and giflib are reached through the process's global symbol table: the codec
 // library has already loaded them, and the benchmark links only the core.
@@ -20,6 +23,7 @@
 
 #include "io/ISee.h"
 #include "platform/Files.h"
+#include "razaruv.h"
 
 namespace fs = std::filesystem;
 using namespace vellorin;
@@ -253,6 +257,20 @@ void BM_BridgeLoad(benchmark::State& state) {
     SetLabel(state);
 }
 
+// The codec library's load entry, as a program using it without the bridge would call it.
+void BM_CodecEntryLoad(benchmark::State& state) {
+    std::string file = TheSamples().File(int(state.range(0)), int(state.range(1)));
+    int (*const load[])(const char*, LPINFOSTR) = {png_load_image, jpeg_load_image, tiff_load_image, gif_load_image,
+                                                  bmp_load_image};
+    for (auto _ : state) {
+        LPINFOSTR info = isirw_alloc_INFOSTR();
+        if (load[state.range(0)](file.c_str(), info) != ER_SUCCESS) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(info->p_bit_data);
+        isirw_free_INFOSTR(info);
+    }
+    SetLabel(state);
+}
+
 void BM_LibraryLoad(benchmark::State& state) {
     std::string file = TheSamples().File(int(state.range(0)), int(state.range(1)));
     std::vector<std::uint8_t> pixels;
@@ -313,6 +331,17 @@ void BM_BridgeConvertToBmp(benchmark::State& state) {
     SetLabel(state);
 }
 
+#ifdef VELLORIN_CLI_PATH
+void BM_CliConvertToBmp(benchmark::State& state) {
+    std::string file = TheSamples().File(int(state.range(0)), int(state.range(1)));
+    std::string cmd = std::string("'") + VELLORIN_CLI_PATH + "' convert '" + file + "' '" +
+                      TheSamples().Out("cli.bmp") + "'";
+    for (auto _ : state)
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("vellorin-cli convert failed");
+    SetLabel(state);
+}
+#endif
+
 void BM_ImageMagickConvertToBmp(benchmark::State& state) {
     std::string file = TheSamples().File(int(state.range(0)), int(state.range(1)));
     std::string cmd = "convert '" + file + "' 'BMP3:" + TheSamples().Out("im.bmp") + "'";
@@ -324,13 +353,20 @@ void BM_ImageMagickConvertToBmp(benchmark::State& state) {
 const std::vector<std::int64_t> kSizes = {64, 1024};
 
 BENCHMARK(BM_BridgeLoad)->ArgsProduct({{0, 1, 2, 3, 4}, kSizes})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CodecEntryLoad)->ArgsProduct({{0, 1, 2, 3, 4}, kSizes})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibraryLoad)->ArgsProduct({{0, 1, 2, 3, 4}, kSizes})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BridgeSave)->ArgsProduct({{0, 1, 2, 4}, kSizes})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibrarySave)->ArgsProduct({{0, 1, 2, 4}, kSizes})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BridgeConvertToBmp)->ArgsProduct({{0, 1, 2, 3, 4}, kSizes})->Unit(benchmark::kMillisecond);
+#ifdef VELLORIN_CLI_PATH
+BENCHMARK(BM_CliConvertToBmp)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, kSizes})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_ImageMagickConvertToBmp)
     ->ArgsProduct({{0, 1, 2, 3, 4}, kSizes})
-    ->Iterations(5)
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -178,9 +178,19 @@ bool TBitmap::AdoptPixels(int width, int height, TPixelFormat pf, const std::vec
     pixels_ = std::move(pixels);
     palette_.clear();
     if (IsIndexed(pf_)) {
-        if (colors.empty()) palette_ = FixedPalette(bits);
-        else palette_.assign(colors.begin(), colors.begin() + std::min(colors.size(), std::size_t(1) << bits));
-        CutIndexesToPalette();
+        // As SetDIBits takes a colour table: the given colours first, the rest of the table from
+        // the fixed palette, and indexes beyond the given colours drawn black.
+        const std::size_t given = std::min(colors.size(), std::size_t(1) << bits);
+        palette_ = given ? PaletteWithFixedFill(std::vector<TRGBQuad>(colors.begin(), colors.begin() + given), bits)
+                         : FixedPalette(bits);
+        if (given && given < (std::size_t(1) << bits)) {
+            const std::uint32_t black = std::uint32_t(NearestIndex(palette_, 0));
+            for (int y = 0; y < height_; ++y) {
+                std::uint8_t* row = ScanLine(y);
+                for (int x = 0; x < width_; ++x)
+                    if (RawGet(row, x, bits) >= given) RawSet(row, x, bits, black);
+            }
+        }
     }
     return true;
 }

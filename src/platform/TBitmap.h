@@ -103,8 +103,9 @@ public:
     void Clear();
 
     // Takes over finished pixel rows in this bitmap's own layout (top row first, RowBytes()
-    // each) instead of copying them: a decoder's image becomes the bitmap's. Indexed formats
-    // take `colors` as their table, and indexes beyond it are cut as SetPalette does. False,
+    // each) instead of copying them: a decoder's image becomes the bitmap's, with the result
+    // SetDIBits gives for the same rows. Indexed formats take `colors` as the start of their
+    // table (the rest from the fixed palette), and indexes beyond them become black. False,
     // with the bitmap unchanged, when the size is refused or `pixels` is too short.
     bool AdoptPixels(int width, int height, TPixelFormat pf, const std::vector<TRGBQuad>& colors,
                      TPixelBuffer pixels);

@@ -168,7 +168,8 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, JpegDecoded* out
 
 struct JpegEncode {
     std::uint32_t width, height;
-    bool grey;
+    int components;       // bytes per pixel of the rows
+    J_COLOR_SPACE colorSpace; // grey, B,G,R or B,G,R,X
     int quality;
     std::uint8_t* const* rows;
 };
@@ -190,8 +191,8 @@ int EncodeJpegCore(const char* filename, const JpegEncode* e) {
     jpeg_stdio_dest(&cinfo, fp);
     cinfo.image_width = e->width;
     cinfo.image_height = e->height;
-    cinfo.input_components = e->grey ? 1 : 4;
-    cinfo.in_color_space = e->grey ? JCS_GRAYSCALE : JCS_EXT_BGRX;
+    cinfo.input_components = e->components;
+    cinfo.in_color_space = e->colorSpace;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, e->quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
@@ -211,10 +212,16 @@ int SaveJpeg(const char* filename, const INFOSTR* info, const SAVESTR* save) {
     e.height = info->height;
     int q = save ? save->para_value[0] : 75;
     e.quality = q < 0 ? 0 : q > 100 ? 100 : q;
-    e.grey = info->bitcount == 8 && info->pal_count == 256 && IsGreyPalette(info);
+    const bool grey = info->bitcount == 8 && info->pal_count == 256 && IsGreyPalette(info);
+    // Grey indexes and plain B,G,R or B,G,R,A rows go to the encoder as they are; the rest is
+    // converted to B,G,R,X first.
+    const bool standard = info->r_mask == 0xFF0000u && info->g_mask == 0x00FF00u && info->b_mask == 0x0000FFu;
+    const bool plain = standard && (info->bitcount == 24 || info->bitcount == 32);
+    e.components = grey ? 1 : plain && info->bitcount == 24 ? 3 : 4;
+    e.colorSpace = grey ? JCS_GRAYSCALE : e.components == 3 ? JCS_EXT_BGR : JCS_EXT_BGRX;
     std::vector<std::uint8_t*> rows(info->height);
     std::vector<std::uint8_t> converted;
-    if (e.grey) {
+    if (grey || plain) {
         for (std::uint32_t y = 0; y < info->height; ++y)
             rows[y] = const_cast<std::uint8_t*>(Row(info, y));
     } else {

@@ -72,6 +72,11 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, P
     png_set_read_fn(png, &src, ReadFromMemory);
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, 64u << 20);
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's CRC is still checked, which covers the image data too; the zlib stream's
+    // own Adler-32 over the same bytes costs a quarter of the decoding time and adds nothing.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, pinfo);
 
     png_uint_32 w = 0, h = 0;
@@ -147,14 +152,19 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, P
     out->height = h;
     out->stride = RowBytes(w, out->bits);
     if (png_get_rowbytes(png, pinfo) > out->stride) png_error(png, "row size");
-    out->pixels = static_cast<std::uint8_t*>(std::calloc(std::size_t(out->stride) * h, 1));
+    // Every row is written whole by the decoder (interlaced ones too); only the padding after
+    // each row's pixels is cleared here.
+    const std::size_t used = png_get_rowbytes(png, pinfo);
+    out->pixels = static_cast<std::uint8_t*>(std::malloc(std::size_t(out->stride) * h));
     out->rows = static_cast<std::uint8_t**>(std::malloc(sizeof(std::uint8_t*) * h));
     if (!out->pixels || !out->rows) {
         out->error = ER_MEMORYERR;
         png_error(png, "memory");
     }
-    for (png_uint_32 y = 0; y < h; ++y)
+    for (png_uint_32 y = 0; y < h; ++y) {
         out->rows[y] = out->pixels + std::size_t(y) * out->stride;
+        std::memset(out->rows[y] + used, 0, out->stride - used);
+    }
     png_read_image(png, out->rows);
     png_read_end(png, nullptr);
     std::free(out->rows);

@@ -119,12 +119,50 @@ __attribute__((target("ssse3"))) void SwapRedBlueSsse3(std::uint8_t* p, std::siz
     }
     SwapRedBlueScalar<Step>(p, pixels - steps * perStep);
 }
+
+// Where each byte of a 64-byte block comes from when red and blue trade places.
+template <std::size_t Step>
+struct SwapTable {
+    alignas(64) std::uint8_t bytes[64] = {};
+    constexpr SwapTable() {
+        constexpr std::size_t used = (64 / Step) * Step;
+        for (std::size_t i = 0; i < 64; ++i) {
+            const std::size_t channel = i % Step;
+            const bool stays = i >= used || channel == 1 || channel == 3;
+            bytes[i] = static_cast<std::uint8_t>(stays ? i : i - channel + (2 - channel));
+        }
+    }
+};
+
+// The same with one 64-byte byte permutation: 21 three-byte pixels (or 16 four-byte ones) per
+// step, the steps overlapping as above.
+template <std::size_t Step>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void SwapRedBlueVbmi(std::uint8_t* p, std::size_t pixels) {
+    constexpr std::size_t perStep = 64 / Step, bytesPerStep = perStep * Step;
+    static constexpr SwapTable<Step> table;
+    const __m512i order = _mm512_load_si512(table.bytes);
+    const std::size_t steps = pixels * Step >= 64 ? (pixels * Step - 64) / bytesPerStep + 1 : 0;
+    if (steps > 0) {
+        __m512i v = _mm512_loadu_si512(p);
+        for (std::size_t k = 1; k < steps; ++k) {
+            const __m512i next = _mm512_loadu_si512(p + bytesPerStep);
+            _mm512_storeu_si512(p, _mm512_permutexvar_epi8(order, v));
+            v = next;
+            p += bytesPerStep;
+        }
+        _mm512_storeu_si512(p, _mm512_permutexvar_epi8(order, v));
+        p += bytesPerStep;
+    }
+    SwapRedBlueSsse3<Step>(p, pixels - steps * perStep);
+}
 #endif
 
 template <std::size_t Step>
 void SwapRedBlue(std::uint8_t* row, std::uint32_t width) {
 #if defined(__x86_64__) || defined(__i386__)
+    static const bool vbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (vbmi) return SwapRedBlueVbmi<Step>(row, width);
     if (ssse3) return SwapRedBlueSsse3<Step>(row, width);
 #endif
     SwapRedBlueScalar<Step>(row, width);

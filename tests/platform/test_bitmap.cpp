@@ -2,6 +2,8 @@
 // and device-independent bits in and out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/TBitmap.h"
 
 using namespace vellorin;
@@ -234,6 +236,76 @@ TEST(Bitmap, GetDIBitsRoundTripsEveryFormat) {
                     ASSERT_EQ(back.GetPixelARGB(x, y), src.GetPixelARGB(x, y)) << int(pf) << " " << topDown;
         }
     }
+}
+
+const TPixelFormat kAllFormats[] = {TPixelFormat::pf1bit,  TPixelFormat::pf4bit,  TPixelFormat::pf8bit,
+                                    TPixelFormat::pf15bit, TPixelFormat::pf16bit, TPixelFormat::pf24bit,
+                                    TPixelFormat::pf32bit};
+
+// Whole-image conversion to a direct-colour format against storing each colour on its own:
+// the same pixels, 32 bits opaque unless the source had alpha, the row padding zero (BMP files
+// written from the bitmap carry it).
+TEST(Bitmap, ConversionToDirectColourMatchesStoringEachPixel) {
+    for (TPixelFormat from : kAllFormats)
+        for (TPixelFormat to : {TPixelFormat::pf15bit, TPixelFormat::pf16bit, TPixelFormat::pf24bit,
+                                TPixelFormat::pf32bit}) {
+            TBitmap src = WithColours(300, 5, 3);
+            src.SetPixelFormat(from);
+            if (from == TPixelFormat::pf32bit) src.SetPixelARGB(1, 1, 0x80402010u);
+            TBitmap b = src;
+            b.SetPixelFormat(to);
+            ASSERT_EQ(b.PixelFormat(), to);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 5; ++x) {
+                    TBitmap one(1, 1, to);
+                    one.SetPixelARGB(0, 0, src.GetPixelARGB(x, y));
+                    ASSERT_EQ(b.GetPixelARGB(x, y), one.GetPixelARGB(0, 0))
+                        << BitsOf(from) << "->" << BitsOf(to) << " at " << x << "," << y;
+                }
+                for (int i = 5 * BitsOf(to) / 8; i < b.RowBytes(); ++i)
+                    ASSERT_EQ(b.ScanLine(y)[i], 0) << BitsOf(from) << "->" << BitsOf(to);
+            }
+        }
+}
+
+// Taking rows over gives what drawing the same rows with SetDIBits gives: for indexed formats a
+// short colour table filled up from the fixed palette and indexes beyond it drawn black.
+TEST(Bitmap, AdoptedPixelsEqualTheSameRowsDrawn) {
+    struct Case {
+        TPixelFormat pf;
+        std::size_t colours;
+    };
+    for (Case c : {Case{TPixelFormat::pf4bit, 16}, Case{TPixelFormat::pf4bit, 3}, Case{TPixelFormat::pf8bit, 256},
+                   Case{TPixelFormat::pf8bit, 5}, Case{TPixelFormat::pf24bit, 0}, Case{TPixelFormat::pf32bit, 0}}) {
+        const int w = 7, h = 3, bits = BitsOf(c.pf);
+        const std::size_t row = std::size_t(TDibDescription::RowBytes(w, bits));
+        TDibDescription d;
+        d.Width = w, d.Height = -h, d.BitCount = bits;
+        for (std::size_t i = 0; i < c.colours; ++i)
+            d.Colors.push_back(TRGBQuad{std::uint8_t(i * 40), std::uint8_t(200 - i), std::uint8_t(i * 7 + 1), 0});
+        std::vector<std::uint8_t> rows(row * h);
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = std::uint8_t(i * 37 + 11); // indexes past the table too
+        for (int y = 0; y < h; ++y) // padding as a decoder leaves it: zero
+            for (std::size_t i = std::size_t(w) * bits / 8 + (w * bits % 8 ? 1 : 0); i < row; ++i)
+                rows[std::size_t(y) * row + i] = 0;
+
+        TBitmap drawn(w, h, c.pf);
+        if (!d.Colors.empty()) drawn.SetPalette(d.Colors);
+        ASSERT_TRUE(drawn.SetDIBits(d, rows));
+
+        TPixelBuffer block = TPixelBuffer::Allocate(rows.size());
+        std::copy(rows.begin(), rows.end(), block.data());
+        TBitmap adopted;
+        ASSERT_TRUE(adopted.AdoptPixels(w, h, c.pf, d.Colors, std::move(block)));
+        ASSERT_EQ(adopted.Palette(), drawn.Palette()) << bits << " bits, " << c.colours << " colours";
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(adopted.GetPixelARGB(x, y), drawn.GetPixelARGB(x, y)) << bits << " " << x << "," << y;
+    }
+    TBitmap b;
+    EXPECT_FALSE(b.AdoptPixels(4, 4, TPixelFormat::pf24bit, {}, TPixelBuffer::Allocate(10))); // too short
+    EXPECT_FALSE(b.AdoptPixels(40000, 1, TPixelFormat::pf8bit, {}, TPixelBuffer::Allocate(40000)));
+    EXPECT_TRUE(b.Empty());
 }
 
 } // namespace

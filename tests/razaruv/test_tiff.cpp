@@ -115,4 +115,31 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TiffFromPeer,
                                            PeerCase{"planar", "-interlace plane $F", 24, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Red and blue trade places many pixels at a time: rows long enough for every step size, with
+// leftovers, both ways against ImageMagick.
+TEST(TiffWideRows, ColourAndAlphaRowsOfManyWidthsMatchImageMagick) {
+    TempDir dir;
+    for (std::uint32_t width : {1u, 6u, 22u, 93u, 130u}) {
+        for (bool alpha : {false, true}) {
+            const std::string tag = std::to_string(width) + (alpha ? "a" : "");
+            const std::string ours = dir.File("ours" + tag + ".tif");
+            Record src = NewRecord();
+            FillPattern(src.get(), width, 3, alpha ? 32 : 24, alpha);
+            SAVESTR save{{0, 0, 0, 0}};
+            ASSERT_EQ(tiff_save_image(ours.c_str(), src.get(), &save), ER_SUCCESS);
+            EXPECT_EQ(ConvertRead(ours).pixels, Pixels(src.get())) << tag;
+
+            const std::string pam = dir.File("in" + tag + ".pam"), theirs = dir.File("peer" + tag + ".tif");
+            WritePatternPam(pam, width, 3, alpha);
+            int status = 0;
+            Shell("convert " + pam + " -compress none " + theirs + " 2>&1", &status);
+            ASSERT_EQ(status, 0);
+            int rc;
+            Record img = Load(tiff_load_image, theirs, &rc);
+            ASSERT_EQ(rc, ER_SUCCESS) << tag;
+            EXPECT_EQ(MaxChannelDiff(Pixels(img.get()), ConvertRead(theirs).pixels, alpha), 0) << tag;
+        }
+    }
+}
+
 } // namespace
