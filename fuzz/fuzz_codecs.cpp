@@ -2,7 +2,8 @@
 // place in the format table, modulo 26); the rest is written to a temporary file, since the
 // loaders take file names, and loaded. A record reported as loaded is read through completely
 // (every row of every image, the play order) so a record that lies about its buffers shows up
-// under AddressSanitizer; then it is freed.
+// under AddressSanitizer; then it is freed. The same file then goes through the bridge into a
+// bitmap, whose rows are read too.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -61,8 +62,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(f);
 
     LPINFOSTR info = isirw_alloc_INFOSTR();
-    if (info && format.LoadProc(path.c_str(), info) == ER_SUCCESS) ReadRecord(*info);
+    std::uint64_t pixels = 0;
+    if (info && format.LoadProc(path.c_str(), info) == ER_SUCCESS) {
+        ReadRecord(*info);
+        pixels = std::uint64_t(info->width) * info->height;
+    }
     isirw_free_INFOSTR(info);
+
+    // A few bytes can rightly describe an image of hundreds of megabytes; those are left to the
+    // loader alone above, so each run stays short.
+    if (pixels > (std::uint64_t(1) << 24)) {
+        ::unlink(path.c_str());
+        return 0;
+    }
+    vellorin::TISeeBitmap bitmap;
+    bitmap.LoadFromFile(path);
+    std::uint8_t acc = 0;
+    const int rowBytes = bitmap.RowBytes();
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const std::uint8_t* line = bitmap.ScanLine(y);
+        for (int i = 0; i < rowBytes; ++i) acc ^= line[i];
+    }
+    for (int k = 0; k < bitmap.SubImages.Count(); ++k) acc ^= std::uint8_t(bitmap.SubImages[k].Bitmap->Width());
+    g_sink = acc;
     ::unlink(path.c_str());
     return 0;
 }

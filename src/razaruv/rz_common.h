@@ -27,7 +27,7 @@ int ReadFile(const char* filename, std::vector<std::uint8_t>& out);
 
 // The bytes of a file being decoded, held in a block each thread keeps between loads: a run of
 // loads then reuses memory it already has instead of asking the system for fresh pages each
-// time. A load within a load gets a block of its own; a block above 64 MiB is given back when
+// time. A load within a load gets a block of its own; a block above 16 MiB is given back when
 // its load ends.
 class FileBytes {
 public:

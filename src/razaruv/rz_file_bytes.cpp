@@ -61,7 +61,7 @@ ThreadBlock& TheThreadBlock() {
     return block;
 }
 
-constexpr std::size_t kKeptBlockBytes = std::size_t(64) << 20;
+constexpr std::size_t kKeptBlockBytes = std::size_t(16) << 20;
 
 } // namespace
 

@@ -1,5 +1,9 @@
 // BMP/DIB: our saver and loader at every depth, files of every kind ImageMagick writes, RLE4
 // made by hand, and a packed DIB without the file header.
+#include <sys/stat.h>
+
+#include <thread>
+
 #include "razaruv/codec1_helpers.h"
 
 using namespace codec1;
@@ -132,6 +136,31 @@ TEST(BmpErrors, MissingFileAndForeignFileGiveTheirCodes) {
     WriteAll(dir.File("text.bmp"), {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
     Load(bmp_load_image, dir.File("text.bmp"), &rc);
     EXPECT_EQ(rc, ER_NONIMAGE);
+}
+
+// Loads share one block for the file's bytes: a file read after a larger one must see only its
+// own bytes, so a cut file still fails instead of borrowing the rest of the last one. A named
+// pipe, whose size is not known before reading, loads too.
+TEST(BmpFiles, EachLoadSeesOnlyItsOwnFile) {
+    TempDir dir;
+    Record big = NewRecord();
+    FillPattern(big.get(), 64, 64, 24);
+    ASSERT_EQ(bmp_save_image(dir.File("big.bmp").c_str(), big.get(), nullptr), ER_SUCCESS);
+    std::vector<std::uint8_t> bytes = ReadAll(dir.File("big.bmp"));
+    WriteAll(dir.File("cut.bmp"), std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 100));
+    int rc;
+    Load(bmp_load_image, dir.File("big.bmp"), &rc);
+    ASSERT_EQ(rc, ER_SUCCESS);
+    Load(bmp_load_image, dir.File("cut.bmp"), &rc);
+    EXPECT_EQ(rc, ER_BADIMAGE);
+
+    const std::string pipe = dir.File("pipe.bmp");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { WriteAll(pipe, bytes); });
+    Record viaPipe = Load(bmp_load_image, pipe, &rc);
+    writer.join();
+    ASSERT_EQ(rc, ER_SUCCESS);
+    EXPECT_EQ(Pixels(viaPipe.get()), Pixels(big.get()));
 }
 
 } // namespace
