@@ -1,5 +1,6 @@
 // Windows bitmap files (BMP, DIB): loading every common depth and compression, saving
 // 1, 4, 8, 16, 24 and 32 bits uncompressed.
+#include <cstdio>
 #include <vector>
 
 #include "platform/Files.h"
@@ -81,13 +82,26 @@ int SaveBmp(const char* filename, const INFOSTR* info) {
         out.u8(p.red);
         out.u8(0);
     }
-    std::vector<std::uint8_t> row(rowBytes);
-    out.buffer().reserve(fileSize);
-    for (std::uint32_t i = 0; i < h; ++i) {
-        RowToDibOrder(info, h - 1 - i, row.data());
-        out.bytes(row);
+    // The rows go to the file straight from the record, bottom row first, through a large
+    // stream buffer: no copy of the whole file is built in memory. Rows below 8 bits are put
+    // into DIB order on the way.
+    if (!filename || !*filename) return ER_FILERWERR;
+    FILE* f = std::fopen(filename, "wb");
+    if (!f) return ER_FILERWERR;
+    std::vector<char> streamBuffer(std::size_t(1) << 18);
+    std::setvbuf(f, streamBuffer.data(), _IOFBF, streamBuffer.size());
+    bool ok = std::fwrite(out.buffer().data(), 1, out.size(), f) == out.size();
+    std::vector<std::uint8_t> row(bits < 8 ? rowBytes : 0);
+    for (std::uint32_t i = 0; i < h && ok; ++i) {
+        const std::uint8_t* bytes = Row(info, h - 1 - i);
+        if (bits < 8) {
+            RowToDibOrder(info, h - 1 - i, row.data());
+            bytes = row.data();
+        }
+        ok = std::fwrite(bytes, 1, rowBytes, f) == rowBytes;
     }
-    return WriteFile(filename, out.buffer());
+    ok = (std::fclose(f) == 0) && ok;
+    return ok ? ER_SUCCESS : ER_FILERWERR;
 }
 
 } // namespace
