@@ -361,12 +361,12 @@ BENCHMARK(BM_BridgeConvertToBmp)->ArgsProduct({{0, 1, 2, 3, 4}, kSizes})->Unit(b
 #ifdef VELLORIN_CLI_PATH
 BENCHMARK(BM_CliConvertToBmp)
     ->ArgsProduct({{0, 1, 2, 3, 4}, kSizes})
-    ->Iterations(10)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_ImageMagickConvertToBmp)
     ->ArgsProduct({{0, 1, 2, 3, 4}, kSizes})
-    ->Iterations(10)
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
