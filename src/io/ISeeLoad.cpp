@@ -284,8 +284,8 @@ bool TISeeBitmap::LoadRecord(const std::string& fileName) {
 
     // The bitmap takes the pixels over when their layout is its own; otherwise they are drawn
     // into it from the bottom-up form the library's row flip gives.
-    bool adoptFailed = false;
-    if (!AdoptImage(*this, *rec, adoptFailed)) {
+    bool failed = false;
+    if (!AdoptImage(*this, *rec, failed)) {
         if (rec->order == ORDER_TOPDOWN) {
             code = _v_conv(rec.get());
             if (code != ER_SUCCESS) {
@@ -293,9 +293,9 @@ bool TISeeBitmap::LoadRecord(const std::string& fileName) {
                 return false;
             }
         }
-        if (!DrawImage(*this, ViewOf(*rec))) adoptFailed = true;
+        failed = !DrawImage(*this, ViewOf(*rec));
     }
-    if (adoptFailed) {
+    if (failed) {
         LastError = ISeeErrorText(ER_BADIMAGE);
         return false;
     }
