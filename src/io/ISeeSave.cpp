@@ -47,58 +47,60 @@ private:
     SaveBuffers buffers_;
 };
 
-// Points the image part of a record or block at the bitmap's own rows, top row first, when
-// they already are what the library takes (8-bit indexes, 5-5-5, B,G,R and B,G,R,A): the
-// savers only read them. False for the other depths, which need a converted copy.
+// Describes rows for the library in the image part of a record or block: size, depth, row
+// order, the colour table (for 8 bits and below) or the channel masks (0 for the standard
+// ones), the transparent colour; `lines` (entry 0 the top row) is kept in `buffers`.
 template <typename Image>
-bool ShareRows(Image& img, const TBitmap& bmp, SaveBuffers& buffers) {
-    const TPixelFormat pf = bmp.PixelFormat();
-    if (pf != TPixelFormat::pf8bit && pf != TPixelFormat::pf15bit && pf != TPixelFormat::pf24bit &&
-        pf != TPixelFormat::pf32bit)
-        return false;
-    const std::uint32_t width = static_cast<std::uint32_t>(bmp.Width());
-    const std::uint32_t height = static_cast<std::uint32_t>(bmp.Height());
-    const std::uint32_t bits = static_cast<std::uint32_t>(bmp.BitCount());
+void Describe(Image& img, std::uint32_t width, std::uint32_t height, std::uint32_t bits, std::uint32_t order,
+              const std::vector<TRGBQuad>& colors, std::uint32_t redMask, std::uint32_t greenMask,
+              std::uint32_t blueMask, const TBitmap& source, std::uint8_t* data, std::vector<void*> lines,
+              SaveBuffers& buffers) {
     img.width = width;
     img.height = height;
     img.bitcount = bits;
-    img.order = ORDER_TOPDOWN;
-    img.pal_count = 0;
-    if (bits == 8) {
-        img.pal_count = 256;
-        const std::vector<TRGBQuad>& colors = bmp.Palette();
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            TRGBQuad c = i < colors.size() ? colors[i] : TRGBQuad{};
-            img.palette[i] = PALITEM{c.rgbBlue, c.rgbGreen, c.rgbRed, 0};
-        }
-    } else {
-        const bool is16 = bits == 16;
-        img.r_mask = is16 ? 0x7C00u : 0xFF0000u;
-        img.g_mask = is16 ? 0x03E0u : 0x00FF00u;
-        img.b_mask = is16 ? 0x001Fu : 0x0000FFu;
+    img.order = order;
+    std::uint32_t palCount = bits == 1 ? 2 : bits == 2 ? 4 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
+    img.pal_count = palCount;
+    for (std::uint32_t i = 0; i < palCount; ++i) {
+        TRGBQuad c = i < colors.size() ? colors[i] : TRGBQuad{};
+        img.palette[i] = PALITEM{c.rgbBlue, c.rgbGreen, c.rgbRed, 0};
+    }
+    if (palCount == 0) {
+        bool is16 = bits == 16;
+        img.r_mask = redMask ? redMask : (is16 ? 0x7C00u : 0xFF0000u);
+        img.g_mask = greenMask ? greenMask : (is16 ? 0x03E0u : 0x00FF00u);
+        img.b_mask = blueMask ? blueMask : (is16 ? 0x001Fu : 0x0000FFu);
         img.a_mask = bits == 32 ? 0xFF000000u : 0;
     }
-    img.colorkey = bmp.Transparent ? bmp.TransparentColor : RAZARUV_NO_COLORKEY;
-    // The library takes non-const pointers, but a saver never writes through them.
-    auto* base = const_cast<std::uint8_t*>(bmp.ScanLine(0));
-    std::vector<void*> lines(height);
-    for (std::uint32_t y = 0; y < height; ++y) lines[y] = const_cast<std::uint8_t*>(bmp.ScanLine(int(y)));
+    img.colorkey = source.Transparent ? source.TransparentColor : RAZARUV_NO_COLORKEY;
     buffers.lines.push_back(std::move(lines));
-    img.p_bit_data = base;
+    img.p_bit_data = data;
     img.pp_line_addr = buffers.lines.back().data();
-    return true;
 }
 
-// Fills the image part of a record or block from a bitmap: its own rows where the library
-// takes them as they are, else a converted copy, bottom row first.
+// Fills the image part of a record or block from a bitmap. Its own rows, top row first, go to
+// the library as they are where they already are what it takes (8-bit indexes, 5-5-5, B,G,R
+// and B,G,R,A; the savers only read them); other depths are handed over as a converted copy,
+// bottom row first.
 template <typename Image>
 bool FillImage(Image& img, const TBitmap& source, SaveBuffers& buffers) {
     if (source.Empty()) return false;
-    if (ShareRows(img, source, buffers)) return true;
+    const TPixelFormat pf = source.PixelFormat();
+    if (pf == TPixelFormat::pf8bit || pf == TPixelFormat::pf15bit || pf == TPixelFormat::pf24bit ||
+        pf == TPixelFormat::pf32bit) {
+        const std::uint32_t height = static_cast<std::uint32_t>(source.Height());
+        // The library takes non-const pointers, but a saver never writes through them.
+        std::vector<void*> lines(height);
+        for (std::uint32_t y = 0; y < height; ++y) lines[y] = const_cast<std::uint8_t*>(source.ScanLine(int(y)));
+        auto* base = static_cast<std::uint8_t*>(lines[0]);
+        Describe(img, static_cast<std::uint32_t>(source.Width()), height, static_cast<std::uint32_t>(source.BitCount()),
+                 ORDER_TOPDOWN, source.Palette(), 0, 0, 0, source, base, std::move(lines), buffers);
+        return true;
+    }
     // The library's 16-bit pixels are 5-5-5; a 5-6-5 bitmap is handed over in that form.
     const TBitmap* bmp = &source;
     TBitmap as555;
-    if (source.PixelFormat() == TPixelFormat::pf16bit) {
+    if (pf == TPixelFormat::pf16bit) {
         as555 = source;
         as555.SetPixelFormat(TPixelFormat::pf15bit);
         bmp = &as555;
@@ -106,41 +108,20 @@ bool FillImage(Image& img, const TBitmap& source, SaveBuffers& buffers) {
     TDibDescription desc;
     std::vector<std::uint8_t> data = bmp->GetDIBits(desc, /*topDown=*/false);
     if (desc.Width <= 0 || desc.Height == 0) return false;
-    std::uint32_t width = static_cast<std::uint32_t>(desc.Width);
     std::uint32_t height = static_cast<std::uint32_t>(desc.Height < 0 ? -desc.Height : desc.Height);
-    std::uint32_t bits = static_cast<std::uint32_t>(desc.BitCount);
     std::size_t row = std::size_t(TDibDescription::RowBytes(desc.Width, desc.BitCount));
     if (data.size() < row * height) return false;
-
-    img.width = width;
-    img.height = height;
-    img.bitcount = bits;
-    img.order = desc.Height > 0 ? ORDER_BOTTOMUP : ORDER_TOPDOWN;
-    std::uint32_t palCount = bits == 1 ? 2 : bits == 2 ? 4 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
-    img.pal_count = palCount;
-    for (std::uint32_t i = 0; i < palCount; ++i) {
-        TRGBQuad c = i < desc.Colors.size() ? desc.Colors[i] : TRGBQuad{};
-        img.palette[i] = PALITEM{c.rgbBlue, c.rgbGreen, c.rgbRed, 0};
-    }
-    if (palCount == 0) {
-        bool is16 = bits == 16;
-        img.r_mask = desc.RedMask ? desc.RedMask : (is16 ? 0x7C00u : 0xFF0000u);
-        img.g_mask = desc.GreenMask ? desc.GreenMask : (is16 ? 0x03E0u : 0x00FF00u);
-        img.b_mask = desc.BlueMask ? desc.BlueMask : (is16 ? 0x001Fu : 0x0000FFu);
-        img.a_mask = bits == 32 ? 0xFF000000u : 0;
-    }
-    img.colorkey = source.Transparent ? source.TransparentColor : RAZARUV_NO_COLORKEY;
+    const std::uint32_t order = desc.Height > 0 ? ORDER_BOTTOMUP : ORDER_TOPDOWN;
 
     buffers.pixels.push_back(std::move(data));
     std::uint8_t* base = buffers.pixels.back().data();
     std::vector<void*> lines(height);
     for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint32_t memRow = img.order == ORDER_BOTTOMUP ? height - 1 - y : y;
+        std::uint32_t memRow = order == ORDER_BOTTOMUP ? height - 1 - y : y;
         lines[y] = base + memRow * row;
     }
-    buffers.lines.push_back(std::move(lines));
-    img.p_bit_data = base;
-    img.pp_line_addr = buffers.lines.back().data();
+    Describe(img, static_cast<std::uint32_t>(desc.Width), height, static_cast<std::uint32_t>(desc.BitCount), order,
+             desc.Colors, desc.RedMask, desc.GreenMask, desc.BlueMask, source, base, std::move(lines), buffers);
     return true;
 }
 

@@ -6,15 +6,7 @@
 namespace razaruv {
 
 void ResetRecord(LPINFOSTR info) {
-    LPSUBIMGBLOCK block = info->psubimg;
-    while (block) {
-        LPSUBIMGBLOCK next = block->next;
-        std::free(block->p_bit_data);
-        std::free(block->pp_line_addr);
-        std::free(block);
-        block = next;
-    }
-    info->psubimg = nullptr;
+    FreeSubImages(info);
     FreeImageBuffers(info);
     SetPlayOrder(info, {});
     info->imgnumbers = 0;

@@ -138,7 +138,5 @@ template <typename Decode> int LoadMultiImageFile(const char* filename, LPINFOST
     return ER_SUCCESS;
 }
 
-// Validates a record handed to a saver: pixel data present, dimensions accepted, depth known.
-bool RecordSavable(const INFOSTR* info);
 
 } // namespace razaruv

@@ -132,21 +132,10 @@ inline Rgba PixelColour(const INFOSTR* info, std::uint32_t x, std::uint32_t y) {
     return c;
 }
 
-// True when a record can be written: a supported depth with its buffers present.
+// True when a record can be written: a supported depth with its buffers present (the formats
+// here write no 2-bit images).
 inline bool SavableRecord(const INFOSTR* info) {
-    if (!info || !info->pp_line_addr || !info->p_bit_data) return false;
-    if (!DimensionsAcceptable(info->width, info->height)) return false;
-    switch (info->bitcount) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-        return true;
-    default:
-        return false;
-    }
+    return RecordSavable(info) && info->bitcount != 2;
 }
 
 // Is the colour nearer black than white (used where a format stores ink as 1).

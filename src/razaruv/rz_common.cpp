@@ -26,20 +26,15 @@ int WriteFile(const char* filename, std::span<const std::uint8_t> bytes) {
 namespace {
 
 template <typename Image>
-int AllocImageImpl(Image* img, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
-                   std::uint32_t order, bool zeroed) {
-    if (!DimensionsAcceptable(width, height) || bits == 0 || bits > 32) return ER_BADIMAGE;
-    std::uint32_t row = RowBytes(width, bits);
-    // The pixel data itself is held to 1 GiB as well, so deep images cannot claim four times that.
-    if (std::uint64_t(row) * height > kMaxPixels) return ER_BADIMAGE;
-    auto* data = static_cast<std::uint8_t*>(zeroed ? std::calloc(std::size_t(row) * height, 1)
-                                                   : std::malloc(std::max<std::size_t>(std::size_t(row) * height, 1)));
+int AttachPixelsImpl(Image* img, std::uint8_t* data, std::uint32_t width, std::uint32_t height,
+                     std::uint32_t bits, std::uint32_t order) {
     auto** lines = static_cast<void**>(std::calloc(height, sizeof(void*)));
     if (!data || !lines) {
         std::free(data);
         std::free(lines);
         return ER_MEMORYERR;
     }
+    const std::size_t row = RowBytes(width, bits);
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint32_t memRow = order == ORDER_BOTTOMUP ? height - 1 - y : y;
         lines[y] = data + std::size_t(memRow) * row;
@@ -55,6 +50,18 @@ int AllocImageImpl(Image* img, std::uint32_t width, std::uint32_t height, std::u
     return ER_SUCCESS;
 }
 
+template <typename Image>
+int AllocImageImpl(Image* img, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
+                   std::uint32_t order, bool zeroed) {
+    if (!DimensionsAcceptable(width, height) || bits == 0 || bits > 32) return ER_BADIMAGE;
+    std::uint32_t row = RowBytes(width, bits);
+    // The pixel data itself is held to 1 GiB as well, so deep images cannot claim four times that.
+    if (std::uint64_t(row) * height > kMaxPixels) return ER_BADIMAGE;
+    auto* data = static_cast<std::uint8_t*>(zeroed ? std::calloc(std::size_t(row) * height, 1)
+                                                   : std::malloc(std::max<std::size_t>(std::size_t(row) * height, 1)));
+    return AttachPixelsImpl(img, data, width, height, bits, order);
+}
+
 } // namespace
 
 int AllocImage(LPINFOSTR info, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
@@ -65,6 +72,28 @@ int AllocImage(LPINFOSTR info, std::uint32_t width, std::uint32_t height, std::u
 int AllocImage(LPSUBIMGBLOCK block, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
                std::uint32_t order, bool zeroed) {
     return AllocImageImpl(block, width, height, bits, order, zeroed);
+}
+
+int AttachPixels(LPINFOSTR info, std::uint8_t* data, std::uint32_t width, std::uint32_t height,
+                 std::uint32_t bits, std::uint32_t order) {
+    return AttachPixelsImpl(info, data, width, height, bits, order);
+}
+
+int AttachPixels(LPSUBIMGBLOCK block, std::uint8_t* data, std::uint32_t width, std::uint32_t height,
+                 std::uint32_t bits, std::uint32_t order) {
+    return AttachPixelsImpl(block, data, width, height, bits, order);
+}
+
+void FreeSubImages(LPINFOSTR info) {
+    LPSUBIMGBLOCK block = info->psubimg;
+    while (block) {
+        LPSUBIMGBLOCK next = block->next;
+        std::free(block->p_bit_data);
+        std::free(block->pp_line_addr);
+        std::free(block);
+        block = next;
+    }
+    info->psubimg = nullptr;
 }
 
 LPSUBIMGBLOCK AppendSubImage(LPINFOSTR info) {
@@ -122,14 +151,7 @@ LPSUBIMGBLOCK isirw_alloc_SUBIMGBLOCK(void) {
 
 LPINFOSTR isirw_free_INFOSTR(LPINFOSTR info) {
     if (!info) return nullptr;
-    LPSUBIMGBLOCK block = info->psubimg;
-    while (block) {
-        LPSUBIMGBLOCK next = block->next;
-        std::free(block->p_bit_data);
-        std::free(block->pp_line_addr);
-        std::free(block);
-        block = next;
-    }
+    razaruv::FreeSubImages(info);
     std::free(info->p_bit_data);
     std::free(info->pp_line_addr);
     std::free(info->play_order);

@@ -62,6 +62,14 @@ int AllocImage(LPINFOSTR info, std::uint32_t width, std::uint32_t height, std::u
 int AllocImage(LPSUBIMGBLOCK block, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
                std::uint32_t order = ORDER_TOPDOWN, bool zeroed = true);
 
+// Gives a record or extra image a finished pixel block from malloc (`order` says how its rows
+// lie) and its row-address array, freeing the old buffers; the record owns the block from then
+// on. ER_MEMORYERR, with the block freed, when the address array cannot be made.
+int AttachPixels(LPINFOSTR info, std::uint8_t* data, std::uint32_t width, std::uint32_t height,
+                 std::uint32_t bits, std::uint32_t order);
+int AttachPixels(LPSUBIMGBLOCK block, std::uint8_t* data, std::uint32_t width, std::uint32_t height,
+                 std::uint32_t bits, std::uint32_t order);
+
 // The row `y` counted from the top, through the row-address array.
 inline std::uint8_t* Row(LPINFOSTR info, std::uint32_t y) {
     return static_cast<std::uint8_t*>(info->pp_line_addr[y]);
@@ -78,6 +86,8 @@ LPSUBIMGBLOCK AppendSubImage(LPINFOSTR info);
 
 // Frees the pixel buffers of a record (not the chain) so a failed load leaves it clean.
 void FreeImageBuffers(LPINFOSTR info);
+// Frees the chain of extra images with their buffers.
+void FreeSubImages(LPINFOSTR info);
 
 // The load entry of a one-image format: reads the whole file, lets `decode` fill the record from
 // its bytes, and marks the record complete; a failed decode leaves no pixel buffers behind.
@@ -96,6 +106,10 @@ int LoadSingleImageFile(const char* filename, LPINFOSTR info, Decode decode) {
     info->data_state = SDT_COMPLETE;
     return ER_SUCCESS;
 }
+
+// Validates a record handed to a saver: pixel data present, dimensions accepted, a depth of
+// 1, 2, 4, 8, 16, 24 or 32 bits.
+bool RecordSavable(const INFOSTR* info);
 
 // Sets the play order to `count` values.
 int SetPlayOrder(LPINFOSTR info, const std::vector<std::uint32_t>& order);

@@ -240,35 +240,19 @@ int SaveJpeg(const char* filename, const INFOSTR* info, const SAVESTR* save) {
 extern "C" {
 
 int jpeg_load_image(const char* filename, LPINFOSTR info) {
-    if (!info) return ER_SYSERR;
-    FileBytes bytes;
-    int rc = bytes.Read(filename);
-    if (rc != ER_SUCCESS) return rc;
-    JpegDecoded d;
-    DecodeJpegCore(bytes.data(), bytes.size(), &d);
-    if (d.error != ER_SUCCESS) return d.error;
-    auto** lines = static_cast<void**>(std::calloc(d.height, sizeof(void*)));
-    if (!lines) {
-        std::free(d.pixels);
-        return ER_MEMORYERR;
-    }
-    for (std::uint32_t y = 0; y < d.height; ++y)
-        lines[y] = d.pixels + std::size_t(y) * d.stride;
-    FreeImageBuffers(info);
-    info->p_bit_data = d.pixels;
-    info->pp_line_addr = lines;
-    info->width = d.width;
-    info->height = d.height;
-    info->bitcount = d.bits;
-    info->order = ORDER_TOPDOWN;
-    SetStandardMasks(info);
-    if (d.bits == 8)
-        SetGreyPalette(info, 256);
-    else
-        info->pal_count = 0;
-    info->imgnumbers = 1;
-    info->data_state = SDT_COMPLETE;
-    return ER_SUCCESS;
+    return LoadSingleImageFile(filename, info, [](LPINFOSTR img, std::span<const std::uint8_t> bytes) -> int {
+        JpegDecoded d;
+        DecodeJpegCore(bytes.data(), bytes.size(), &d);
+        if (d.error != ER_SUCCESS) return d.error;
+        const int rc = AttachPixels(img, d.pixels, d.width, d.height, d.bits, ORDER_TOPDOWN);
+        if (rc != ER_SUCCESS) return rc;
+        SetStandardMasks(img);
+        if (d.bits == 8)
+            SetGreyPalette(img, 256);
+        else
+            img->pal_count = 0;
+        return ER_SUCCESS;
+    });
 }
 
 int jpeg_save_image(const char* filename, LPINFOSTR info, LPSAVESTR save) {

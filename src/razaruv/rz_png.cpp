@@ -179,22 +179,9 @@ void DecodePng(const std::uint8_t* data, std::size_t size, bool forceRgba, PngDe
 
 // Hands decoded pixels to a record or extra image.
 template <typename Image> int StoreDecoded(Image* img, PngDecoded& d) {
-    auto** lines = static_cast<void**>(std::calloc(d.height, sizeof(void*)));
-    if (!lines) {
-        std::free(d.pixels);
-        return ER_MEMORYERR;
-    }
-    for (std::uint32_t y = 0; y < d.height; ++y)
-        lines[y] = d.pixels + std::size_t(y) * d.stride;
-    std::free(img->p_bit_data);
-    std::free(img->pp_line_addr);
-    img->p_bit_data = d.pixels;
-    img->pp_line_addr = lines;
+    const int rc = AttachPixels(img, d.pixels, d.width, d.height, d.bits, ORDER_TOPDOWN);
     d.pixels = nullptr;
-    img->width = d.width;
-    img->height = d.height;
-    img->bitcount = d.bits;
-    img->order = ORDER_TOPDOWN;
+    if (rc != ER_SUCCESS) return rc;
     SetStandardMasks(img);
     if (d.bits == 32) img->a_mask = 0xFF000000u;
     img->pal_count = d.palCount;
@@ -349,18 +336,12 @@ template int DecodePngRgba<SUBIMGBLOCK>(SUBIMGBLOCK*, std::span<const std::uint8
 extern "C" {
 
 int png_load_image(const char* filename, LPINFOSTR info) {
-    if (!info) return ER_SYSERR;
-    FileBytes bytes;
-    int rc = bytes.Read(filename);
-    if (rc != ER_SUCCESS) return rc;
-    PngDecoded d;
-    DecodePng(bytes.data(), bytes.size(), false, &d);
-    if (d.error != ER_SUCCESS) return d.error;
-    rc = StoreDecoded(info, d);
-    if (rc != ER_SUCCESS) return rc;
-    info->imgnumbers = 1;
-    info->data_state = SDT_COMPLETE;
-    return ER_SUCCESS;
+    return LoadSingleImageFile(filename, info, [](LPINFOSTR img, std::span<const std::uint8_t> bytes) -> int {
+        PngDecoded d;
+        DecodePng(bytes.data(), bytes.size(), false, &d);
+        if (d.error != ER_SUCCESS) return d.error;
+        return StoreDecoded(img, d);
+    });
 }
 
 int png_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {

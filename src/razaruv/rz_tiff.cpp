@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
 #include <tiffio.h>
+#include <unistd.h>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -42,14 +44,16 @@ struct TiffCloser {
     }
 };
 
-TIFF* OpenTiff(const char* filename, const char* mode, TiffErrors* errors) {
+// Opens a file by name, or through a descriptor already open on it (`fd` not -1; libtiff then
+// closes it with the TIFF, or leaves it to the caller when the open fails).
+TIFF* OpenTiff(const char* filename, const char* mode, TiffErrors* errors, int fd = -1) {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts) return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, errors);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, errors);
     // No single buffer above the pixel cap at four bytes per pixel.
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, static_cast<tmsize_t>(kMaxPixels));
-    TIFF* tif = TIFFOpenExt(filename, mode, opts);
+    TIFF* tif = fd >= 0 ? TIFFFdOpenExt(fd, filename, mode, opts) : TIFFOpenExt(filename, mode, opts);
     TIFFOpenOptionsFree(opts);
     return tif;
 }
@@ -231,20 +235,23 @@ int LoadRgba(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, bool a
 
 int LoadTiff(const char* filename, LPINFOSTR info) {
     TiffErrors errors;
-    {
-        // Only the byte-order mark is looked at here; libtiff reads the rest itself.
-        if (!filename || !*filename) return ER_FILERWERR;
-        FILE* f = std::fopen(filename, "rb");
-        if (!f) return ER_FILERWERR;
-        unsigned char probe[8];
-        std::size_t n = std::fread(probe, 1, sizeof probe, f);
-        std::fclose(f);
-        bool magic = n >= 2 && ((probe[0] == 'I' && probe[1] == 'I') || (probe[0] == 'M' && probe[1] == 'M'));
-        if (!magic) return ER_NONIMAGE;
-        if (n < 8) return ER_BADIMAGE;
+    // Only the byte-order mark is looked at here; libtiff reads the rest itself, through the
+    // same descriptor.
+    if (!filename || !*filename) return ER_FILERWERR;
+    const int fd = ::open(filename, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ER_FILERWERR;
+    unsigned char probe[8];
+    const ssize_t n = ::pread(fd, probe, sizeof probe, 0);
+    const bool magic = n >= 2 && ((probe[0] == 'I' && probe[1] == 'I') || (probe[0] == 'M' && probe[1] == 'M'));
+    if (!magic || n < 8) {
+        ::close(fd);
+        return magic ? ER_BADIMAGE : ER_NONIMAGE;
     }
-    TiffCloser tif{OpenTiff(filename, "r", &errors)};
-    if (!tif.tif) return ER_BADIMAGE;
+    TiffCloser tif{OpenTiff(filename, "r", &errors, fd)};
+    if (!tif.tif) {
+        ::close(fd);
+        return ER_BADIMAGE;
+    }
     std::uint32_t w = 0, h = 0;
     std::uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG;
     std::uint16_t extraCount = 0;
