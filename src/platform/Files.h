@@ -8,6 +8,12 @@
 
 namespace vellorin {
 
+// Opens `path` for reading without ever blocking: a named pipe or a device would make a plain
+// open() or read() wait forever or never end, so anything that is not a regular file is refused.
+// Gives the descriptor (close it yourself) or -1 with "PATH: reason" in `error`, the reason being
+// the system's own text or "not a regular file".
+int OpenRegularFileForReading(const std::string& path, std::string* error = nullptr);
+
 // Reads the whole file. False with a message ("Cannot open file %s" style) when it cannot.
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& out, std::string* error = nullptr);
 
