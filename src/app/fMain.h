@@ -49,6 +49,8 @@ public:
     void AddFilesToLibrary(const QStringList& files);
     // What the idle update does: action states, shortcuts, caption and status panels.
     void UpdateActions();
+    // Puts the selection's description into the status bar and updates the commands.
+    void SelectionChanged();
     // Panel 0's text for the current selection (empty when nothing is selected).
     QString SelectionStatusText() const;
 
@@ -106,7 +108,6 @@ private:
     void CreateStatusBar();
     void ConnectView();
     void AddRecent(const QString& fileName);
-    void SelectionChanged();
     void ShowPopupMenu(Qt::MouseButton button, QPoint pos);
     QString NamePrefix() const;
 

@@ -72,28 +72,31 @@ bool TfrmMain::OpenLibrary(const QString& requested) {
         if (chosen.isEmpty()) return true;
         fileName = chosen.first();
     }
+    // The file is read into a list of its own: a file that cannot be read leaves the library
+    // that was open, its name, its icons and its modified state as they were, so that a later
+    // Save cannot write an empty or half-read library over it.
+    TQvIconList incoming;
+    int added = 0;
+    if (!io_.ImportFile(incoming, Local(fileName), added)) {
+        dialogs_->ShowMessage(FromLocal(io_.LastError));
+        return false;
+    }
     adapter_.SelectAll();
     adapter_.DeleteSelected();
     adapter_.ClearDeleted();
-
-    bool result = true;
-    int added = 0;
-    if (!io_.ImportFile(document_, Local(fileName), added)) {
-        dialogs_->ShowMessage(FromLocal(io_.LastError));
-        result = false;
+    document_ = std::move(incoming); // the adapter holds the document object, which stays
+    if (QFileInfo(fileName).suffix().toUpper() == "ICL") {
+        libraryFileName_ = fileName;
+        AddRecent(fileName);
     } else {
-        if (QFileInfo(fileName).suffix().toUpper() == "ICL") {
-            libraryFileName_ = fileName;
-            AddRecent(fileName);
-        } else {
-            libraryFileName_.clear();
-        }
-        if (added > 0) adapter_.AddItems(document_.Count() - added, document_.Count() - 1);
+        libraryFileName_.clear();
     }
+    if (document_.Count() > 0) adapter_.AddItems(0, document_.Count() - 1);
     document_.SetModified(false);
     RefreshView(true, true);
-    UpdateActions();
-    return result;
+    // Nothing is selected in the new library; the status bar must not describe an old icon.
+    SelectionChanged();
+    return true;
 }
 
 QString TfrmMain::BuildOpenFilter() const {
@@ -128,7 +131,7 @@ void TfrmMain::atFile_NewExecute() {
     document_.SetModified(false);
     view_->SetDisablePaint(false);
     RefreshView(true, true);
-    UpdateActions();
+    SelectionChanged();
 }
 
 void TfrmMain::atFile_OpenExecute() { OpenLibrary(QString()); }

@@ -108,6 +108,59 @@ private slots:
         QCOMPARE(QString::fromStdString(w->Main->Document().Items(0).Name()), QString("Unsaved"));
     }
 
+    // A damaged file must not empty the open library: a later Save would write the empty or
+    // half-read list over the user's library without a question.
+    void aFailedOpenKeepsTheLibraryThatWasOpen() {
+        const struct {
+            const char* Name;
+            QByteArray Bytes;
+        } damaged[] = {
+            {"random.exe", QByteArray("MZ\x90\x00garbage that is no program file at all", 40)},
+            {"cut.icl", QByteArray()}, // filled below: a real library cut in the middle
+        };
+        const QString lib = WriteLibrary(Path("repro.icl"), "ABC");
+        QFile whole(lib);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray libBytes = whole.readAll();
+        for (const auto& file : damaged) {
+            auto w = Open();
+            QVERIFY(w->Main->OpenLibrary(lib));
+            w->Main->Document().Items(1).SetName("Changed");
+            w->Main->Adapter().SetSelected(0, true);
+            w->Main->SelectionChanged();
+            const QString path = Path(file.Name);
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file.Bytes.isEmpty() ? libBytes.left(libBytes.size() / 2) : file.Bytes);
+            out.close();
+            w->Dialogs.Confirms = {TConfirmResult::No};
+            QVERIFY(!w->Main->OpenLibrary(path));
+            QCOMPARE(w->Dialogs.Messages.size(), 1);
+            QCOMPARE(w->Main->LibraryFileName(), lib);
+            QCOMPARE(w->Main->Document().Count(), 3);
+            QCOMPARE(w->Main->Adapter().GetCount(), 3);
+            QCOMPARE(QString::fromStdString(w->Main->Document().Items(1).Name()), QString("Changed"));
+            QVERIFY(w->Main->NeedsSaving());
+            // Saving now writes the library as it is in the window, not an empty one.
+            w->Main->atFile_SaveExecute();
+            TQvIconList reread;
+            TQvIcl reader;
+            int count = 0;
+            QVERIFY(reader.LoadFromFile(lib.toStdString(), reread, count));
+            QCOMPARE(reread.Count(), 3);
+        }
+    }
+
+    void openingAnotherFileClearsTheStatusOfTheOldSelection() {
+        auto w = Open();
+        QVERIFY(w->Main->OpenLibrary(WriteLibrary(Path("first.icl"), "AB")));
+        w->Main->Adapter().SetSelected(0, true);
+        w->Main->SelectionChanged();
+        QVERIFY(Panel(*w->Main, 0).startsWith("A "));
+        QVERIFY(w->Main->OpenLibrary(WriteLibrary(Path("second.icl"), "CD")));
+        QCOMPARE(Panel(*w->Main, 0), QString("For Help, press F1"));
+    }
+
     void recentListPushesOutTheOldestOfFive() {
         auto w = Open();
         QStringList libs;
