@@ -1,6 +1,7 @@
 // The settings object: registration of every entry, the reading rules, and the single load and save.
 #include "app/uConf.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,15 @@ std::string FolderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string TextOf(const TConfigItem& item) {
+    switch (item.Kind) {
+    case TConfigKind::Integer: return std::to_string(item.IntValue);
+    case TConfigKind::String: return item.StrValue;
+    case TConfigKind::Boolean: return item.BoolValue ? "1" : "0";
+    }
+    return {};
 }
 
 } // namespace
@@ -70,8 +80,7 @@ TConfig::~TConfig() {
 }
 
 void TConfig::RegisterAll() {
-    for (int i = 0; i < 4; ++i)
-        AddString("Recent", "FileName" + std::to_string(i), "");
+    AddStringList("Recent", "FileName", 0, 4);
     AddInteger("IconView", "ViewMode", 1);
     AddInteger("IconView", "BackColor", 0xFFFFFF);
     AddString("IconShell", "AppName", "");
@@ -85,8 +94,7 @@ void TConfig::RegisterAll() {
     AddInteger("HTMLGen", "Cols", 4);
     AddInteger("HTMLGen", "Rows", 5);
     AddBool("HTMLGen", "Viewwhendone", true);
-    for (int i = 1; i <= 10; ++i)
-        AddString("HTMLGen", "FolderHist" + std::to_string(i), "");
+    AddStringList("HTMLGen", "FolderHist", 1, 10);
     AddString("Shell", "EditWith", "");
     AddString("Shell", "EditWithCaption", "");
     // Where "Check for a new version" and "Send E-mail to author" lead; a distributor may change them.
@@ -121,6 +129,15 @@ void TConfig::AddBool(std::string section, std::string key, bool defaultValue) {
     items_.push_back(std::move(item));
 }
 
+void TConfig::AddStringList(const std::string& section, const std::string& key, int first, int count) {
+    int group = 1;
+    for (const auto& item : items_) group = std::max(group, item->Group + 1);
+    for (int i = first; i < first + count; ++i) {
+        AddString(section, key + std::to_string(i), "");
+        items_.back()->Group = group;
+    }
+}
+
 void TConfig::Load() {
     TIniFile ini(fileName_);
     ini.Load(); // a missing or unreadable file leaves every entry at its default
@@ -140,6 +157,7 @@ void TConfig::Load() {
                 item->BoolValue = item->BoolDefault;
             break;
         }
+        item->LoadedText = TextOf(*item);
     }
 }
 
@@ -148,23 +166,22 @@ bool TConfig::Save(std::string* error) {
     // Reread the file so that keys written since the start (the exporters' options) and lines of
     // other programs survive.
     if (!ini.Load(error)) return false;
+    std::vector<int> changedGroups;
+    for (const auto& item : items_)
+        if (item->Group > 0 && TextOf(*item) != item->LoadedText) changedGroups.push_back(item->Group);
     for (const auto& item : items_) {
-        switch (item->Kind) {
-        case TConfigKind::Integer:
-            ini.WriteString(item->Section, item->Key, std::to_string(item->IntValue));
-            break;
-        case TConfigKind::String:
-            ini.WriteString(item->Section, item->Key, item->StrValue);
-            break;
-        case TConfigKind::Boolean:
-            ini.WriteString(item->Section, item->Key, item->BoolValue ? "1" : "0");
-            break;
-        }
+        const std::string text = TextOf(*item);
+        const bool changed = item->Group > 0 ? std::find(changedGroups.begin(), changedGroups.end(),
+                                                         item->Group) != changedGroups.end()
+                                             : text != item->LoadedText;
+        if (changed || !ini.KeyExists(item->Section, item->Key)) ini.WriteString(item->Section, item->Key, text);
     }
     // The folder of the per-user file may not exist yet.
     std::error_code ec;
     std::filesystem::create_directories(FolderOf(fileName_), ec);
-    return ini.Save(error);
+    if (!ini.Save(error)) return false;
+    for (auto& item : items_) item->LoadedText = TextOf(*item);
+    return true;
 }
 
 TConfigItem* TConfig::Find(std::string_view section, std::string_view key, TConfigKind kind) const {

@@ -26,6 +26,12 @@ struct TConfigItem {
     std::int32_t IntDefault = 0;
     std::string StrDefault;
     bool BoolDefault = false;
+    // The entry's text as the file held it at Load (or as this process last wrote it): Save
+    // writes only entries that differ from it, so two running copies keep each other's changes.
+    std::string LoadedText;
+    // Entries of one list (the recent files, the folder history) share a group number above 0
+    // and are written together: a list is changed as a whole.
+    int Group = 0;
 };
 
 class TConfig {
@@ -40,8 +46,10 @@ class TConfig {
     const std::string& FileName() const { return fileName_; }
 
     void Load();
-    // Writes every entry in registration order, keeping the file's other lines; the file is
-    // replaced only once the whole text is written. False with the reason in `error`.
+    // Writes the entries this process changed since Load (a changed list entry writes its whole
+    // list) and those the file lacks, in registration order; what another running copy wrote
+    // since, and the file's other lines, are kept. The file is replaced only once the whole text
+    // is written. False with the reason in `error`.
     bool Save(std::string* error = nullptr);
 
     std::int32_t GetInteger(std::string_view section, std::string_view key) const;
@@ -59,6 +67,8 @@ class TConfig {
     void AddInteger(std::string section, std::string key, std::int32_t defaultValue);
     void AddString(std::string section, std::string key, std::string defaultValue);
     void AddBool(std::string section, std::string key, bool defaultValue);
+    // Registers `count` string entries KEY<first>..KEY<first+count-1> written as one list.
+    void AddStringList(const std::string& section, const std::string& key, int first, int count);
     TConfigItem* Find(std::string_view section, std::string_view key, TConfigKind kind) const;
 
     std::string fileName_;

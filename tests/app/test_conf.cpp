@@ -135,6 +135,42 @@ TEST(Config, SaveKeepsForeignLinesAndOptionsWrittenDuringTheRun) {
     EXPECT_NE(text.find("[PlugIn_Jpeg_SavePara]\nQuality=40\n"), std::string::npos);
 }
 
+// Two windows run side by side, each with its own settings object over one file: each writes
+// only what it changed, so the one that closes last keeps what the other wrote.
+TEST(Config, TwoRunningCopiesKeepEachOthersChanges) {
+    TempFolder dir;
+    auto file = dir / "two.ini";
+    Spit(file, "[Recent]\nFileName0=/lib/old.icl\n[IconView]\nViewMode=0\n");
+    TConfig first(file.string());
+    {
+        TConfig second(file.string());
+        second.SetString("Recent", "FileName0", "/lib/old.icl");
+        second.SetString("Recent", "FileName1", "/lib/new.icl");
+        second.SetInteger("IconView", "BackColor", 0x123456);
+        ASSERT_TRUE(second.Save());
+    }
+    // The first copy stores its unchanged recent list and a new view mode.
+    first.SetString("Recent", "FileName0", "/lib/old.icl");
+    first.SetInteger("IconView", "ViewMode", 2);
+    ASSERT_TRUE(first.Save());
+    TConfig after(file.string());
+    EXPECT_EQ(after.GetString("Recent", "FileName0"), "/lib/old.icl");
+    EXPECT_EQ(after.GetString("Recent", "FileName1"), "/lib/new.icl");
+    EXPECT_EQ(after.GetInteger("IconView", "BackColor"), 0x123456);
+    EXPECT_EQ(after.GetInteger("IconView", "ViewMode"), 2);
+
+    // A list changed by both is taken whole from the copy that saves last, never mixed.
+    TConfig a(file.string()), b(file.string());
+    a.SetString("Recent", "FileName2", "/lib/a.icl");
+    b.SetString("Recent", "FileName0", "/lib/b.icl");
+    ASSERT_TRUE(a.Save());
+    ASSERT_TRUE(b.Save());
+    TConfig last(file.string());
+    EXPECT_EQ(last.GetString("Recent", "FileName0"), "/lib/b.icl");
+    EXPECT_EQ(last.GetString("Recent", "FileName1"), "/lib/new.icl");
+    EXPECT_EQ(last.GetString("Recent", "FileName2"), "");
+}
+
 TEST(Config, ExportOptionsFallBackToTheirDefault) {
     TempFolder dir;
     auto file = dir / "c.ini";

@@ -253,6 +253,23 @@ private slots:
         QVERIFY(!w->Main->findChild<QComboBox*>("combFormats")->isEnabled());
     }
 
+    // File > New window, then close the new one: the first window's settings must keep the
+    // library the new one added to the recent list.
+    void aSecondWindowKeepsWhatTheOtherWroteToTheSettings() {
+        const QString lib = WriteLibrary(Path("second-window.icl"), "A");
+        auto first = Open("two-windows.ini");
+        {
+            auto second = Open("two-windows.ini");
+            QVERIFY(second->Main->OpenLibrary(lib));
+            second->Main->StoreSettings();
+            QVERIFY(second->Config->Save());
+        }
+        first->Main->StoreSettings();
+        QVERIFY(first->Config->Save());
+        auto again = Open("two-windows.ini");
+        QCOMPARE(again->Main->RecentFiles(), QStringList{lib});
+    }
+
     void selectionStatusUsesTheLocaleSeparators() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         auto w = Open();
