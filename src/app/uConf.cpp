@@ -48,10 +48,16 @@ std::string ExecutableIniPath(const std::string& executablePath) {
     return stem + ".ini";
 }
 
-std::string SettingsFilePath() {
+std::string SettingsFilePath() { return SettingsFilePathFor(ExecutablePath()); }
+
+std::string SettingsFilePathFor(const std::string& exe) {
     if (const char* forced = std::getenv("VELLORIN_INI"); forced && *forced) return forced;
-    std::string exe = ExecutablePath();
-    if (!exe.empty() && ::access(FolderOf(exe).c_str(), W_OK) == 0) return ExecutableIniPath(exe);
+    // A settings file beside the program makes a portable copy, but only one that is there
+    // already: a program in /usr/bin run by root must not start writing /usr/bin/vellorin.ini.
+    if (!exe.empty()) {
+        const std::string beside = ExecutableIniPath(exe);
+        if (::access(beside.c_str(), F_OK) == 0 && ::access(FolderOf(exe).c_str(), W_OK) == 0) return beside;
+    }
     std::string config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
         config = xdg;

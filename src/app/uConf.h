@@ -78,9 +78,12 @@ class TConfig {
 // The process's settings object; nullptr before it is created.
 TConfig* Config();
 
-// Where the settings live: $VELLORIN_INI when set; else the program's path with ".ini" when its
-// folder is writable (a portable copy); else $XDG_CONFIG_HOME/vellorin/vellorin.ini.
+// Where the settings live: $VELLORIN_INI when set; else the program's path with ".ini" when that
+// file exists and its folder is writable (a portable copy); else
+// $XDG_CONFIG_HOME/vellorin/vellorin.ini (~/.config when the variable is unset).
 std::string SettingsFilePath();
+// The same for a program at `executablePath`.
+std::string SettingsFilePathFor(const std::string& executablePath);
 // The program's path with its extension replaced by ".ini".
 std::string ExecutableIniPath(const std::string& executablePath);
 

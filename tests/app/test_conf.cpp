@@ -1,5 +1,7 @@
 // TConfig: the registered settings, the reading rules, the single save at the end, the file's
 // location and the exporters' options read from the file at each use.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "app/AppTestSupport.h"
@@ -229,9 +231,26 @@ TEST(Config, SettingsFileLocation) {
     env.Set("VELLORIN_INI", "/somewhere/test.ini");
     EXPECT_EQ(SettingsFilePath(), "/somewhere/test.ini");
     env.Set("VELLORIN_INI", std::nullopt);
-    // The test program's own folder is writable here, so the portable file beside it is chosen.
-    std::string path = SettingsFilePath();
-    EXPECT_TRUE(path.ends_with("/app_test_conf.ini")) << path;
+    env.Set("XDG_CONFIG_HOME", "/home/u/.config");
+
+    // Beside the program only when the file is already there (a portable copy) and can be
+    // replaced; a writable folder alone no longer makes the program write beside itself.
+    TempFolder dir;
+    const std::string exe = (dir / "vellorin").string();
+    const std::string perUser = "/home/u/.config/vellorin/vellorin.ini";
+    EXPECT_EQ(SettingsFilePathFor(exe), perUser);
+    Spit(dir / "vellorin.ini", "");
+    EXPECT_EQ(SettingsFilePathFor(exe), (dir / "vellorin.ini").string());
+    if (::geteuid() != 0) { // root writes to any folder
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::remove);
+        EXPECT_EQ(SettingsFilePathFor(exe), perUser);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
+    env.Set("XDG_CONFIG_HOME", std::nullopt);
+    env.Set("HOME", "/home/v");
+    EXPECT_EQ(SettingsFilePathFor("/usr/bin/vellorin"), "/home/v/.config/vellorin/vellorin.ini");
 }
 
 TEST(Config, ProcessSettingsObjectIsTheFirstOneCreated) {
