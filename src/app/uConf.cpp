@@ -80,7 +80,7 @@ TConfig::TConfig(std::string fileName) : fileName_(std::move(fileName)) {
 
 TConfig::~TConfig() {
     std::string error;
-    if (!Save(&error))
+    if (SaveOnDestroy && !Save(&error))
         std::fprintf(stderr, "vellorin: settings not saved to %s: %s\n", fileName_.c_str(), error.c_str());
     if (g_config == this) g_config = nullptr;
 }

@@ -39,11 +39,13 @@ class TConfig {
     // Uses SettingsFilePath(). The first TConfig of the process becomes the one Config() returns.
     TConfig();
     explicit TConfig(std::string fileName);
-    ~TConfig(); // Save, reporting a failure on stderr
+    ~TConfig(); // Save (unless SaveOnDestroy is false), reporting a failure on stderr
     TConfig(const TConfig&) = delete;
     TConfig& operator=(const TConfig&) = delete;
 
     const std::string& FileName() const { return fileName_; }
+    // False for a reader that only takes its defaults from the file (the command line).
+    bool SaveOnDestroy = true;
 
     void Load();
     // Writes the entries this process changed since Load (a changed list entry writes its whole
