@@ -38,6 +38,20 @@ std::string MakeUniqueFileName(const std::string& name) {
     }
 }
 
+std::string CheckHTMLGenInputs(THTMLGenInputs& in) {
+    const char* const kOutOfRange = "The specified value lies outside of the acceptable range";
+    if (TrimBlanks(in.Title).empty()) return "You must enter title for the page";
+    auto outside = [](int v, int lo, int hi) { return v < lo || v > hi; };
+    if (outside(in.PixelWidth, kHTMLMinPixels, kHTMLMaxPixels) || outside(in.PixelHeight, kHTMLMinPixels, kHTMLMaxPixels) ||
+        outside(in.Cols, kHTMLMinCells, kHTMLMaxCells) || outside(in.Rows, kHTMLMinCells, kHTMLMaxCells))
+        return kOutOfRange;
+    TISeeBitmap table;
+    TISeeDepthSet depths = 0;
+    if (!table.GetSaveInfo(TrimBlanks(in.ImageFormat), depths, in.ImageDepth)) return "Save not support this format";
+    in.ImageFormat = table.FindFormat(TrimBlanks(in.ImageFormat))->Ext; // as the table spells it: "jpeg" is JPG
+    return {};
+}
+
 THTMLGenerator::THTMLGenerator(const TIconViewList& source, THTMLGenInputs inputs, THTMLGenProgress* progress)
     : source_(source), in_(std::move(inputs)), progress_(progress) {}
 

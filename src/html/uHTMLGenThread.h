@@ -49,6 +49,15 @@ struct THTMLGenInputs {
     std::uint8_t ImageDepth = 5;    // the format's default depth index
 };
 
+// The ranges the dialog's fields keep.
+constexpr int kHTMLMinPixels = 16, kHTMLMaxPixels = 128;
+constexpr int kHTMLMinCells = 1, kHTMLMaxCells = 32;
+
+// Checks the inputs a user gives, in the dialog's order: the title (trimmed), the pixel size, the
+// columns and rows, then the format. Returns the message for the first that is wrong, or empty,
+// with ImageFormat set to the table's own extension and ImageDepth to its default depth.
+std::string CheckHTMLGenInputs(THTMLGenInputs& inputs);
+
 // Returns `name` when no such file exists, else the first free name made by putting 1, 2, 3, ...
 // between the name and its extension (Icon5.JPG, Icon51.JPG, Icon52.JPG, ...).
 std::string MakeUniqueFileName(const std::string& name);

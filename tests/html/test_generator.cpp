@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 
 #include "formats/TempDir.h"
@@ -300,4 +301,39 @@ TEST(Generator, RefusesAMissingFolderAndANothingToPublish) {
     THTMLGenerator none(lib.View, in);
     EXPECT_FALSE(none.Execute());
     EXPECT_EQ(none.LastError(), "There are no icons to publish.");
+}
+
+TEST(CheckHTMLGenInputs, FirstWrongInputGivesItsMessage) {
+    const std::string range = "The specified value lies outside of the acceptable range";
+    struct Case {
+        const char* Name;
+        std::function<void(THTMLGenInputs&)> Change;
+        std::string Message;
+    } cases[] = {
+        {"fine", [](THTMLGenInputs&) {}, ""},
+        {"blank title", [](THTMLGenInputs& in) { in.Title = " \t "; }, "You must enter title for the page"},
+        {"title before range", [](THTMLGenInputs& in) { in.Title = ""; in.Cols = 0; }, "You must enter title for the page"},
+        {"width 15", [](THTMLGenInputs& in) { in.PixelWidth = 15; }, range},
+        {"width 16", [](THTMLGenInputs& in) { in.PixelWidth = 16; }, ""},
+        {"height 129", [](THTMLGenInputs& in) { in.PixelHeight = 129; }, range},
+        {"height 128", [](THTMLGenInputs& in) { in.PixelHeight = 128; }, ""},
+        {"cols 0", [](THTMLGenInputs& in) { in.Cols = 0; }, range},
+        {"rows 0", [](THTMLGenInputs& in) { in.Rows = 0; }, range},
+        {"rows 33", [](THTMLGenInputs& in) { in.Rows = 33; }, range},
+        {"unknown format", [](THTMLGenInputs& in) { in.ImageFormat = "XYZ"; }, "Save not support this format"},
+        {"range before format", [](THTMLGenInputs& in) { in.ImageFormat = "XYZ"; in.Rows = 0; }, range},
+    };
+    for (const Case& c : cases) {
+        THTMLGenInputs in;
+        in.Title = "T";
+        c.Change(in);
+        EXPECT_EQ(CheckHTMLGenInputs(in), c.Message) << c.Name;
+    }
+    THTMLGenInputs jpeg;
+    jpeg.Title = "T";
+    jpeg.ImageFormat = " jpeg ";
+    jpeg.ImageDepth = 0;
+    EXPECT_EQ(CheckHTMLGenInputs(jpeg), "");
+    EXPECT_EQ(jpeg.ImageFormat, "JPG");
+    EXPECT_EQ(jpeg.ImageDepth, 5); // 24 bits
 }
