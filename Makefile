@@ -1,5 +1,7 @@
 # The two set-up commands of the README: `make run` and `make test`.
-.PHONY: run test build bench fuzz deps deps-test clean
+.PHONY: run test build bench fuzz install package deps deps-test clean
+
+PREFIX ?= /usr/local
 
 run: deps
 	cmake --preset release >/dev/null
@@ -19,6 +21,17 @@ bench: deps-test
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
 	scripts/run-benchmarks build/bench
+
+install: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release
+	cmake --install build/release --prefix $(PREFIX)
+
+# The Debian package, built for /usr in a folder of its own: build/package/vellorin_*.deb.
+package: deps
+	cmake --preset release -B build/package -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake --build build/package
+	cd build/package && cpack -G DEB
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null

@@ -199,9 +199,16 @@ void TfrmMain::atView_BackColorExecute() {
 }
 
 void TfrmMain::atHelp_HelpExecute() {
-    // The user guide ships beside the program; a build tree finds it in the sources.
-    QString guide = QCoreApplication::applicationDirPath() + "/docs/index.html";
-    if (!QFileInfo::exists(guide)) guide = QStringLiteral(VELLORIN_DOCS_DIR "/index.html");
+    // An installed program finds the guide under share/doc; a build tree has a copy beside the
+    // program and finds the original in the sources.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    QString guide = QStringLiteral(VELLORIN_DOCS_DIR "/index.html");
+    for (const QString& candidate : {programDir + "/../share/doc/vellorin/index.html", programDir + "/docs/index.html",
+                                     QStringLiteral(VELLORIN_DOCS_DIR "/index.html")})
+        if (QFileInfo::exists(candidate)) {
+            guide = QFileInfo(candidate).canonicalFilePath();
+            break;
+        }
     dialogs_->OpenUrl(QUrl::fromLocalFile(guide).toString());
 }
 

@@ -14,6 +14,11 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         QApplication::setApplicationName("Vellorin");
         QApplication::setApplicationVersion("4.0");
+        // The desktop entry's name, so that Wayland shells match the window to the menu entry.
+        QGuiApplication::setDesktopFileName("vellorin");
+        // The icon theme holds the installed application icon; a build tree adds its own copy.
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral(VELLORIN_BUILD_ICONS_DIR));
+        QApplication::setWindowIcon(QIcon::fromTheme("vellorin"));
         vellorin::TfrmMain window(config);
         window.show();
         window.ProcessCommandLine(QApplication::arguments().mid(1));
