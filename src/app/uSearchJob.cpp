@@ -2,7 +2,10 @@
 #include "app/uSearchJob.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "icon/uIconList.h"
@@ -18,16 +21,30 @@ struct Entry {
 };
 
 // The folder's entries in name order: only regular files and real directories; symbolic links,
-// devices, pipes and sockets are left out (lstat never follows or opens them).
-std::vector<Entry> ListFolder(const std::string& path) {
+// devices, pipes and sockets are left out (fstatat without following never opens them). What
+// kept the folder, or one of its entries, from being read goes into `problem`.
+std::vector<Entry> ListFolder(const std::string& path, std::string& problem) {
     std::vector<Entry> entries;
     DIR* dir = ::opendir(path.c_str());
-    if (!dir) return entries;
-    while (dirent* d = ::readdir(dir)) {
+    if (!dir) {
+        problem = std::strerror(errno);
+        return entries;
+    }
+    for (;;) {
+        errno = 0;
+        dirent* d = ::readdir(dir);
+        if (!d) {
+            if (errno != 0) problem = std::strerror(errno);
+            break;
+        }
         std::string name = d->d_name;
         if (name == "." || name == "..") continue;
+        // Relative to the open folder, so that a long path does not matter here.
         struct stat st {};
-        if (::lstat((path + name).c_str(), &st) != 0) continue;
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT && problem.empty()) problem = std::strerror(errno); // ENOENT: gone meanwhile
+            continue;
+        }
         if (S_ISREG(st.st_mode)) entries.push_back({name, false});
         else if (S_ISDIR(st.st_mode)) entries.push_back({name, true});
     }
@@ -41,7 +58,10 @@ bool WalkFolder(TIconIO& io, TQvIconList& target, const std::string& folder, boo
     std::string path = folder;
     if (path.empty() || path.back() != '/') path += '/';
     ++counts.Folders;
-    for (const Entry& entry : ListFolder(path)) {
+    std::string problem;
+    const std::vector<Entry> entries = ListFolder(path, problem);
+    if (!problem.empty()) progress.FolderFailed(folder, problem);
+    for (const Entry& entry : entries) {
         if (progress.Cancelled()) return false;
         // Hidden folders are not entered; like folders met without recursion they pass through
         // the file step, where no importer takes them.

@@ -26,12 +26,17 @@ public:
     virtual bool Cancelled() { return false; }
     // Icons were added; the last icon of `target` is the newest.
     virtual void IconsFound(const TQvIconList& target, const TSearchCounts& counts) {}
+    // A folder could not be searched (`reason` is the system's text, such as "Permission
+    // denied"); the job goes on with the next entry. The window ignores this, as it ignores
+    // unreadable files; vellorin-cli reports it.
+    virtual void FolderFailed(const std::string& folder, const std::string& reason) {}
 };
 
 // Walks `folder`: regular files are offered to the importer their extension selects (image
 // formats excepted); sub-folders are entered when `recursive` is set unless their name starts
 // with "." (hidden) or they are symbolic links; links, devices, pipes and sockets are skipped
-// without being opened. Returns false when cancelled.
+// without being opened. A folder that cannot be listed (missing, not a folder, unreadable, its
+// path too long) goes to FolderFailed. Returns false when cancelled.
 bool RunFolderJob(TIconIO& io, TQvIconList& target, const std::string& folder, bool recursive,
                   TSearchProgress& progress, TSearchCounts& counts);
 

@@ -6,7 +6,9 @@
 #include "cli/Commands.h"
 #include "app/uSearchJob.h"
 #include "cli/CliIconIO.h"
-#include "formats/uICL.h"
+#include "cli/CliText.h"
+#include "cli/FileChecks.h"
+#include "cli/LibraryOutput.h"
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
 
@@ -18,15 +20,29 @@ const char* const kHelp =
     "Usage: vellorin-cli build -o OUT.icl [--dedupe] [-r FOLDER]... [SOURCE...]\n"
     "Reads every source in order into one icon library and saves it as OUT.icl: icon and cursor\n"
     "files, libraries, program files and images in any readable format ('vellorin-cli formats').\n"
-    "A source that cannot be read is skipped with 'SOURCE: message' on stderr.\n\n"
-    "  -o, --output OUT  the library to write (replaced only once it is complete)\n"
+    "Each source or folder that cannot be read is reported as 'SOURCE: message' on stderr; then\n"
+    "nothing is written. An existing OUT.icl is replaced only by a complete library of a build\n"
+    "in which everything was read and at least one icon was found.\n\n"
+    "  -o, --output OUT  the library to write; its name must end in .icl, and it must not be one\n"
+    "                    of the sources\n"
     "  -r FOLDER         also search FOLDER and its sub-folders for icon, cursor, library and\n"
     "                    program files (hidden folders and links are not entered; images are not\n"
-    "                    read), as the program's Search icons command does\n"
+    "                    read, and damaged files found there are skipped), as the program's\n"
+    "                    Search icons command does; a folder that cannot be searched is an error\n"
     "  --dedupe          remove later copies of icons whose pages are byte for byte the same\n"
     "  --help            show this help\n\n"
-    "Exit status: 0 when every source was read and the library written, 1 when anything failed,\n"
-    "2 for a usage error.\n";
+    "Exit status: 0 when everything was read and the library written, 1 when anything failed\n"
+    "(nothing is written then), 2 for a usage error.\n";
+
+// Reports each folder of a -r search that could not be searched.
+class FolderProblems : public TSearchProgress {
+public:
+    int Count = 0;
+    void FolderFailed(const std::string& folder, const std::string& reason) override {
+        std::cerr << AboutFile(folder, WithReason("cannot search this folder", reason)) << '\n';
+        ++Count;
+    }
+};
 
 int RunBuild(const std::vector<std::string>& args) {
     std::string out;
@@ -57,41 +73,47 @@ int RunBuild(const std::vector<std::string>& args) {
     }
     if (out.empty()) return UsageError("build", "no output library given (-o OUT.icl)");
     if (sources.empty() && folders.empty()) return UsageError("build", "no source given");
+    if (std::string problem = LibraryOutputProblem(out, sources); !problem.empty())
+        return UsageError("build", problem);
+    // Said before any source is read, which may take long.
+    if (std::string reason = WhyUnwritable(out); !reason.empty()) {
+        std::cerr << AboutFile(out, WithReason("cannot write the library", reason)) << '\n';
+        return kExitFailed;
+    }
 
-    int status = kExitOk;
+    int failures = 0;
     TQvIconList list;
     TIconIO& io = SharedIconIO();
     for (const auto& source : sources) {
         int count = 0;
         if (!io.ImportFile(list, source, count)) {
-            std::cerr << source << ": " << io.LastError << '\n';
-            status = kExitFailed;
+            std::cerr << AboutFile(source, WithReason(io.LastError, WhyUnreadable(source))) << '\n';
+            ++failures;
         }
     }
     for (const auto& folder : folders) {
-        TSearchProgress quiet;
+        FolderProblems problems;
         TSearchCounts counts;
-        RunFolderJob(io, list, folder, true, quiet, counts);
+        RunFolderJob(io, list, folder, true, problems, counts);
+        failures += problems.Count;
     }
-    if (dedupe) list.RemoveDuplicates();
-    TQvIcl icl;
-    if (!icl.SaveToFile(out, list)) {
-        std::cerr << icl.LastError << '\n';
+    if (failures > 0) {
+        std::cerr << "vellorin-cli build: " << EscapeControls(out) << " not written because of the errors above\n";
         return kExitFailed;
     }
-    // The writer leaves out icons without pages; count what it wrote.
-    int icons = 0, images = 0;
-    for (int i = 0; i < list.Count(); ++i) {
-        if (list.Items(i).PageCount() == 0) continue;
-        ++icons;
-        images += list.Items(i).PageCount();
+    if (dedupe) list.RemoveDuplicates();
+    const TWrittenCounts written = CountWritable(list);
+    if (written.Icons == 0) {
+        std::cerr << "vellorin-cli build: no icons found; " << EscapeControls(out) << " not written\n";
+        return kExitFailed;
     }
-    std::cout << icons << " icons, " << images << " images written to " << out << '\n';
-    return status;
+    if (!WriteLibrary(out, list)) return kExitFailed;
+    std::cout << Counted(written.Icons, "icon") << ", " << Counted(written.Images, "image") << " written to "
+              << EscapeControls(out) << '\n';
+    return kExitOk;
 }
 
 CliCommandRegistrar registrar({"build", "gather icons from files into one icon library", RunBuild});
 
 } // namespace
-
 } // namespace vellorin::cli

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/Commands.h"
 #include "cli/CliIconIO.h"
+#include "cli/CliText.h"
+#include "cli/Commands.h"
+#include "cli/FileChecks.h"
 #include "formats/Sha256.h"
 #include "icon/uIconList.h"
+#include "icon/uNameText.h"
 #include "io/uIconIO.h"
 
 namespace vellorin::cli {
@@ -24,67 +27,11 @@ const char* const kHelp =
     "           {\"file\", \"ok\", \"error\", \"icons\": [{\"name\", \"pages\": [{\"width\", \"height\",\n"
     "           \"bits\", \"bytes\", \"sha256\"}]}]}\n"
     "  --help   show this help\n\n"
-    "Names are shown as UTF-8 when they are valid UTF-8, else read as Windows-1252.\n"
+    "Names are shown as UTF-8 when they are valid UTF-8, else read as Windows-1252. In the text\n"
+    "form their control characters are escaped (\\t, \\n, \\r, \\xHH, \\u0080 to \\u009f), so each\n"
+    "icon keeps to one line; the JSON form escapes them as JSON does.\n"
     "Exit status: 0 when every file was read, 1 when one could not be (its message on stderr),\n"
     "2 for a usage error.\n";
-
-bool IsValidUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        if (c >= 0xC2 && c <= 0xDF)
-            len = 2;
-        else if (c >= 0xE0 && c <= 0xEF)
-            len = 3;
-        else if (c >= 0xF0 && c <= 0xF4)
-            len = 4;
-        else
-            return false;
-        if (len > s.size() - i) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        // Overlong forms, UTF-16 surrogates and code points above U+10FFFF.
-        const unsigned char d = static_cast<unsigned char>(s[i + 1]);
-        if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) ||
-            (c == 0xF4 && d > 0x8F))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
-void AppendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Windows-1252 bytes 0x80 to 0x9F; the five it leaves undefined stay C1 controls.
-const unsigned short kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// A stored name as UTF-8 for display.
-std::string DisplayName(const std::string& name) {
-    if (IsValidUtf8(name)) return name;
-    std::string out;
-    for (unsigned char c : name)
-        AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
-    return out;
-}
 
 std::string JsonString(const std::string& utf8) {
     std::string out = "\"";
@@ -106,7 +53,7 @@ std::string JsonString(const std::string& utf8) {
             out += "\\t";
             break;
         default:
-            if (c < 0x20) {
+            if (c < 0x20 || c == 0x7F) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", c);
                 out += buf;
@@ -121,7 +68,7 @@ std::string JsonString(const std::string& utf8) {
 void PrintText(const TQvIconList& list) {
     for (int i = 0; i < list.Count(); ++i) {
         const TQvIcon& icon = list.Items(i);
-        std::cout << i + 1 << '\t' << DisplayName(icon.Name()) << '\t' << icon.PageCount() << '\n';
+        std::cout << i + 1 << '\t' << PrintableName(icon.Name()) << '\t' << icon.PageCount() << '\n';
         for (int k = 0; k < icon.PageCount(); ++k) {
             const TPageInfo info = icon.PageInfo(static_cast<std::uint16_t>(k));
             std::cout << "  " << info.Width << 'x' << info.HeightTruncated() << '\t' << info.BitCount << '\t'
@@ -131,12 +78,12 @@ void PrintText(const TQvIconList& list) {
 }
 
 void PrintJson(const std::string& file, bool ok, const std::string& error, const TQvIconList& list) {
-    std::string line = "{\"file\": " + JsonString(DisplayName(file)) +
+    std::string line = "{\"file\": " + JsonString(NameToUtf8(file)) +
                        ", \"ok\": " + (ok ? "true" : "false") +
-                       ", \"error\": " + JsonString(DisplayName(error)) + ", \"icons\": [";
+                       ", \"error\": " + JsonString(NameToUtf8(error)) + ", \"icons\": [";
     for (int i = 0; i < list.Count(); ++i) {
         const TQvIcon& icon = list.Items(i);
-        line += (i ? ", " : "") + std::string("{\"name\": ") + JsonString(DisplayName(icon.Name())) +
+        line += (i ? ", " : "") + std::string("{\"name\": ") + JsonString(NameToUtf8(icon.Name())) +
                 ", \"pages\": [";
         for (int k = 0; k < icon.PageCount(); ++k) {
             const auto index = static_cast<std::uint16_t>(k);
@@ -181,13 +128,13 @@ int RunInfo(const std::vector<std::string>& args) {
         const bool ok = io.ImportFile(list, file, count);
         const std::string error = ok ? std::string() : io.LastError;
         if (!ok) {
-            std::cerr << file << ": " << error << '\n';
+            std::cerr << AboutFile(file, WithReason(error, WhyUnreadable(file))) << '\n';
             status = kExitFailed;
         }
         if (json) {
             PrintJson(file, ok, ok ? "" : error, list);
         } else {
-            if (files.size() > 1) std::cout << "==> " << file << " <==\n";
+            if (files.size() > 1) std::cout << "==> " << EscapeControls(file) << " <==\n";
             PrintText(list);
         }
     }

@@ -13,17 +13,27 @@ namespace vellorin {
 
 namespace {
 
-// Runs one export body, turning an index outside the list or a lack of memory into a message.
+// Runs one export body with a fresh report of written files, turning an index outside the list
+// or a lack of memory into a message.
 template <typename Body>
-bool Guarded(std::string& lastError, Body body) {
+bool Guarded(TIconExport& exporter, Body body) {
+    exporter.WrittenFiles.clear();
+    exporter.FailedFile.clear();
     try {
         return body();
     } catch (const std::out_of_range&) {
-        lastError = "List index out of bounds";
+        exporter.LastError = "List index out of bounds";
     } catch (const std::bad_alloc&) {
-        lastError = "Out of memory.";
+        exporter.LastError = "Out of memory.";
     }
     return false;
+}
+
+// Records the outcome of writing one file.
+bool Written(TIconExport& exporter, const std::string& file, bool ok) {
+    if (ok) exporter.WrittenFiles.push_back(file);
+    else exporter.FailedFile = file;
+    return ok;
 }
 
 // The depth index of a page's bit count as the exporters see it; 32 bits count as 24.
@@ -66,11 +76,11 @@ TIconExport_Icon::TIconExport_Icon() {
 bool TIconExport_Icon::Export(const TQvIconList& list, const std::vector<int>& indices, bool singleImage, int width,
                               int height, const std::string& dir, const std::string& baseName, int& exported) {
     exported = 0;
-    return Guarded(LastError, [&] {
+    return Guarded(*this, [&] {
         for (std::size_t i = 0; i < indices.size(); ++i) {
             TQvIcon& icon = list.Items(indices[i]);
             std::string file = MakeExportFileName(icon, dir, baseName, "ico", static_cast<int>(i) + 1, -1);
-            if (!icon.SaveToIconFile(file, singleImage, width, height)) {
+            if (!Written(*this, file, icon.SaveToIconFile(file, singleImage, width, height))) {
                 LastError = icon.LastError;
                 return false;
             }
@@ -88,13 +98,13 @@ TIconExport_Icl::TIconExport_Icl() {
 bool TIconExport_Icl::Export(const TQvIconList& list, const std::vector<int>& indices, bool, int, int,
                              const std::string&, const std::string& baseName, int& exported) {
     exported = 0;
-    return Guarded(LastError, [&] {
+    return Guarded(*this, [&] {
         TQvIconList copies;
         for (int index : indices) copies.Add().Assign(list.Items(index));
         exported = copies.Count();
         if (baseName.empty()) return true;
         TQvIcl writer;
-        if (!writer.SaveToFile(baseName, copies)) {
+        if (!Written(*this, baseName, writer.SaveToFile(baseName, copies))) {
             LastError = writer.LastError;
             return false;
         }
@@ -135,18 +145,18 @@ bool TIconExport_Imagefile::Export(const TQvIconList& list, const std::vector<in
                                    int width, int height, const std::string& dir, const std::string& baseName,
                                    int& exported) {
     exported = 0;
-    return Guarded(LastError, [&] {
+    return Guarded(*this, [&] {
         for (std::size_t i = 0; i < indices.size(); ++i) {
             const TQvIcon& icon = list.Items(indices[i]);
             const int number = static_cast<int>(i) + 1;
             if (singleImage) {
                 int page = icon.FindPage(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 32);
                 std::string file = MakeExportFileName(icon, dir, baseName, Ext, number, -1);
-                if (!ExportPage(icon, page, file, true, width, height)) return false;
+                if (!Written(*this, file, ExportPage(icon, page, file, true, width, height))) return false;
             } else {
                 for (int page = 0; page < icon.PageCount(); ++page) {
                     std::string file = MakeExportFileName(icon, dir, baseName, Ext, number, page);
-                    if (!ExportPage(icon, page, file, false, 0, 0)) return false;
+                    if (!Written(*this, file, ExportPage(icon, page, file, false, 0, 0))) return false;
                 }
             }
             ++exported;

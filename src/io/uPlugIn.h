@@ -2,6 +2,7 @@
 // every exported icon or image page a file name of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +64,10 @@ public:
     std::string Description;
     TIOFlags Flags = 0;
     std::string LastError;
+    // What the last Export left on disk: every file it wrote, in order, and on a failure the file
+    // it was writing (empty when it failed before naming one). Files written before a failure stay.
+    std::vector<std::string> WrittenFiles;
+    std::string FailedFile;
 
     bool Has(TIOFlag flag) const { return (Flags & flag) != 0; }
 
@@ -76,13 +81,29 @@ public:
 };
 
 // The file name an exported icon (pageIndex < 0) or one of its pages gets in `dir`: the icon's
-// name cleaned of characters a file name cannot hold, or baseName + number when nothing is left,
-// the page's size and colour text, and "_1", "_2", ... until no file of that name exists.
+// name cleaned for a file name, or baseName + number when nothing is left, the page's size and
+// colour text, and "_1", "_2", ... until no file of that name exists (see FreeExportFileName).
 std::string MakeExportFileName(const TQvIcon& icon, const std::string& dir, const std::string& baseName,
                                const std::string& ext, int number, int pageIndex);
 
-// The icon name with every character removed that is not printable ASCII or that a file name
-// cannot hold (\ / : * ? ' " < > |).
+// The first free file name in `dir`: name + tail + ext, else name + tail + "_1" + ext, "_2", ...
+// The name loses its leading dots, so that no exported file is hidden, and is cut at a character
+// boundary so that the whole file name fits kMaxFileNameBytes. `ext` gets its dot when missing.
+std::string FreeExportFileName(const std::string& dir, std::string name, const std::string& tail,
+                               const std::string& ext);
+
+// The longest file name (one path component) the file systems we write to accept, in bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// How an icon name becomes part of a file name. Both ways read the name as the view shows it
+// (UTF-8 when it is valid UTF-8, else Windows-1252), write it as UTF-8, keep letters of every
+// script, drop control and invisible formatting characters and \ / : * ? " < > |, and drop
+// leading dots. Exported files (Export) also lose every space and the apostrophe; icons dragged
+// out (DragOut) keep inner spaces and lose only those at both ends.
+enum class TNameCleaning { Export, DragOut };
+std::string CleanFileNamePart(const std::string& name, TNameCleaning how);
+
+// The name part of exported files: CleanFileNamePart(name, TNameCleaning::Export).
 std::string CleanExportName(const std::string& name);
 
 // The colour text of an export file name: "Mono", "16", "256", "15b", "16b", "24b", "XP", "Unknown".

@@ -1,24 +1,5 @@
-// Icon names are byte strings. Shown as UTF-8 when they are valid UTF-8, else read as
-// Windows-1252; a typed name is stored as Windows-1252 when every character fits, else as UTF-8.
-// Used by the view and by vellorin-cli alike.
+// The name text conversions live with the icon model (icon/uNameText.h), where the export names
+// use them too; this header keeps the view's includes working.
 #pragma once
 
-#include <cstddef>
-#include <string>
-#include <string_view>
-
-namespace vellorin {
-
-bool IsValidUtf8(std::string_view bytes);
-
-// The stored name as UTF-8 text for display.
-std::string NameToUtf8(std::string_view name);
-
-// The bytes to store for a name typed as UTF-8 text (invalid UTF-8 is stored unchanged).
-std::string NameFromUtf8(std::string_view text);
-
-// Cuts a stored name to at most maxBytes bytes; a UTF-8 name is cut at a character boundary so
-// that it stays valid UTF-8 (and keeps being shown as typed).
-std::string CutName(std::string_view name, std::size_t maxBytes = 255);
-
-} // namespace vellorin
+#include "icon/uNameText.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/uSearchJob.h"
 #include "icon/PageBuilder.h"
@@ -52,8 +53,12 @@ class CountingProgress : public TSearchProgress {
 public:
     int Steps = 0;
     int CancelAfter = -1;
+    std::vector<std::string> Failures; // "folder: reason"
     void FileStep(const std::string&, const TSearchCounts&) override { ++Steps; }
     bool Cancelled() override { return CancelAfter >= 0 && Steps >= CancelAfter; }
+    void FolderFailed(const std::string& folder, const std::string& reason) override {
+        Failures.push_back(folder + ": " + reason);
+    }
 };
 
 } // namespace
@@ -82,6 +87,41 @@ TEST(FolderJob, RecursionEntersSubFoldersButNotHiddenOnesOrLinks) {
     std::vector<std::string> names;
     for (int i = 0; i < target.Count(); ++i) names.push_back(target.Items(i).Name());
     EXPECT_EQ(names, (std::vector<std::string>{".hidden", "a", "b", "c"}));
+    EXPECT_TRUE(progress.Failures.empty());
+}
+
+TEST(FolderJob, AFolderThatCannotBeSearchedIsReported) {
+    fs::path root = MakeTree("failing");
+    struct Case {
+        std::string Folder;
+        std::string Failure;
+    };
+    const Case cases[] = {
+        {(root / "missing").string(), (root / "missing").string() + ": No such file or directory"},
+        {(root / "a.ico").string(), (root / "a.ico").string() + ": Not a directory"},
+    };
+    for (const Case& c : cases) {
+        TQvIconList target;
+        CountingProgress progress;
+        TSearchCounts counts;
+        EXPECT_TRUE(RunFolderJob(Registry(), target, c.Folder, true, progress, counts));
+        EXPECT_EQ(progress.Failures, std::vector<std::string>{c.Failure});
+        EXPECT_EQ(counts.Folders, 1); // the window shows the folder counted, as before
+        EXPECT_EQ(target.Count(), 0);
+    }
+}
+
+TEST(FolderJob, AnUnreadableSubFolderIsReportedAndTheRestIsSearched) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    fs::path root = MakeTree("locked");
+    fs::permissions(root / "sub", fs::perms::none);
+    TQvIconList target;
+    CountingProgress progress;
+    TSearchCounts counts;
+    EXPECT_TRUE(RunFolderJob(Registry(), target, root.string(), true, progress, counts));
+    fs::permissions(root / "sub", fs::perms::owner_all);
+    EXPECT_EQ(progress.Failures, std::vector<std::string>{(root / "sub").string() + ": Permission denied"});
+    EXPECT_EQ(counts.Icons, 2); // a and .hidden
 }
 
 TEST(FolderJob, CancelStopsAtTheNextEntryAndKeepsWhatWasFound) {

@@ -10,4 +10,5 @@ struct CliResult {
     std::string Err;
 };
 
-CliResult RunCli(const std::vector<std::string>& args);
+// Runs vellorin-cli with `args`, in the folder `cwd` when one is given.
+CliResult RunCli(const std::vector<std::string>& args, const std::string& cwd = "");

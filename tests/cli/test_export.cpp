@@ -1,60 +1,120 @@
-// vellorin-cli export, dedupe and build -r on tiny libraries and folders.
+// vellorin-cli export: icons as ICO files, pages as image files, or a new library, always into the
+// -o folder and never over a file; names in every script; a failure reports what was written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
+#include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
-#include "formats/Builders.h"
-#include "formats/TempDir.h"
-#include "formats/uICL.h"
 
 using namespace fixtures;
 using namespace vellorin;
 
 namespace {
 
-// A library whose icons carry the given names; "=" before a name repeats the previous icon's pages.
-std::string Library(const TempDir& dir, const std::string& file, const std::vector<std::string>& names) {
-    TQvIconList list;
-    std::uint8_t seed = 1;
-    for (const auto& name : names) {
-        bool repeat = name.rfind("=", 0) == 0;
-        if (!repeat) ++seed;
-        list.Add(Icon({Page(16, 16, 4, seed), Page(32, 32, 8, seed)}, repeat ? name.substr(1) : name));
-    }
-    TQvIcl writer;
-    EXPECT_TRUE(writer.SaveToFile(dir / file, list)) << writer.LastError;
-    return dir / file;
-}
-
-int CountIcons(const std::string& file) {
-    TQvIconList list;
-    TQvIcl reader;
-    int count = 0;
-    reader.LoadFromFile(file, list, count);
-    return list.Count();
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
 }
 
 } // namespace
 
 TEST(CliExport, WritesSelectedIconsNamedAfterThemOrTheLibrary) {
     TempDir dir;
-    const std::string lib = Library(dir, "Tools.icl", {"Hammer", "\xE9\xE8", "Saw"});
+    const std::string lib = Library(dir, "Tools.icl", {"Hammer", "\x81\x9D", "Saw"});
     std::filesystem::create_directory(dir / "out");
     CliResult r = RunCli({"export", "--as", "ico", "-o", dir / "out", "--icons", "1-2", lib});
     EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out, "2 icons exported to " + (dir / "out") + "\n");
-    EXPECT_TRUE(std::filesystem::exists(dir / "out/Hammer.ico"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "out/Tools2.ico")); // nothing of the name survives cleaning: the library names it
-    EXPECT_FALSE(std::filesystem::exists(dir / "out/Saw.ico"));
+    EXPECT_EQ(r.Out, "2 icons exported to " + (dir / "out") + " (2 files)\n");
+    // Nothing of the second name survives cleaning (two control characters): the library names it.
+    EXPECT_EQ(FilesIn(dir / "out"), (std::set<std::string>{"Hammer.ico", "Tools2.ico"}));
 
     r = RunCli({"export", "--as", "png", "-o", dir / "out", "--icons", "3", lib});
     EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "1 icon exported to " + (dir / "out") + " (2 files)\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "out/Saw_16_16_16.PNG"));
     EXPECT_TRUE(std::filesystem::exists(dir / "out/Saw_32_32_256.PNG"));
 }
 
-TEST(CliExport, RefusesUnknownFormatsAndBadSelections) {
+// Run from the library's folder with relative names: each format writes a new file into -o and
+// leaves the files already there, and the current folder, as they were.
+TEST(CliExport, EveryFormatWritesIntoTheFolderAndNeverOverAFile) {
+    struct Case {
+        const char* Ext;
+        const char* Taken;   // a file already in the folder under the name the export would use
+        const char* Written; // the name it uses instead
+    };
+    const Case cases[] = {
+        {"icl", "mylib.icl", "mylib_1.icl"},
+        {"ico", "Hammer.ico", "Hammer_1.ico"},
+        {"bmp", "Hammer_16_16_16.BMP", "Hammer_16_16_16_1.BMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Ext);
+        TempDir dir;
+        Library(dir, "mylib.icl", {"Hammer"});
+        std::filesystem::create_directory(dir / "out");
+        const Bytes taken = {'k', 'e', 'e', 'p'};
+        WriteFile(dir / ("out/" + std::string(c.Taken)), taken);
+        const std::set<std::string> here = FilesIn(dir.Path().string());
+        CliResult r = RunCli({"export", "--as", c.Ext, "-o", "out", "mylib.icl"}, dir.Path().string());
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(ReadFile(dir / ("out/" + std::string(c.Taken))), taken);
+        EXPECT_TRUE(std::filesystem::exists(dir / ("out/" + std::string(c.Written)))) << r.Out;
+        EXPECT_EQ(FilesIn(dir.Path().string()), here);
+    }
+    TempDir dir;
+    const std::string lib = Library(dir, "mylib.icl", {"A", "B"});
+    ASSERT_EQ(RunCli({"export", "--as", "icl", "-o", dir.Path().string(), lib}).Status, 0);
+    EXPECT_EQ(IconNames(dir / "mylib_1.icl"), (std::vector<std::string>{"A", "B"}));
+}
+
+// Names in other scripts and encodings stay readable, nothing is hidden, and a name too long for
+// one file name is cut at a character boundary instead of failing the export.
+TEST(CliExport, NamesKeepEveryScriptAndFitAFileName) {
+    TempDir dir;
+    std::string longName;
+    for (int i = 0; i < 125; ++i) longName += "\xC3\xA9"; // 125 x U+00E9 in UTF-8: 250 bytes
+    const std::string lib =
+        Library(dir, "lib.icl", {"\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC", "Caf\xE9",
+                                 ".hidden", ".", longName});
+    std::filesystem::create_directory(dir / "out");
+    CliResult r = RunCli({"export", "--as", "png", "--icons", "5", "-o", dir / "out", lib});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    r = RunCli({"export", "--as", "ico", "-o", dir / "out", lib});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    std::string cutIco, cutPng; // 251 and 242 bytes of the name: 125 and 121 whole characters
+    for (int i = 0; i < 125; ++i) cutIco += "\xC3\xA9";
+    for (int i = 0; i < 121; ++i) cutPng += "\xC3\xA9";
+    EXPECT_EQ(FilesIn(dir / "out"),
+              (std::set<std::string>{"\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC.ico",
+                                     "Caf\xC3\xA9.ico", "hidden.ico", "lib4.ico", cutIco + ".ico",
+                                     cutPng + "_16_16_16.PNG", cutPng.substr(0, 240) + "_32_32_256.PNG"}));
+}
+
+TEST(CliExport, AFailurePartWayReportsWhatWasWritten) {
+    TempDir dir;
+    Bytes flat = Page(16, 1, 4, 5);
+    flat[8] = 1; // biHeight 1: half a row of image, nothing to draw
+    TQvIconList list;
+    list.Add(Icon({Page(16, 16, 4, 1), Page(32, 32, 8, 2)}, "Good"));
+    list.Add(Icon({Page(16, 16, 4, 3), flat}, "Ba\x07" "d"));
+    list.Add(Icon({Page(16, 16, 4, 4)}, "Never"));
+    TQvIcl icl;
+    ASSERT_TRUE(icl.SaveToFile(dir / "lib.icl", list));
+    std::filesystem::create_directory(dir / "out");
+    CliResult r = RunCli({"export", "--as", "png", "-o", dir / "out", dir / "lib.icl"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out, "1 icon exported to " + (dir / "out") + " (3 files)\n");
+    EXPECT_EQ(r.Err, "vellorin-cli export: icon 2 \"Ba\\x07d\": " + (dir / "out/Bad_16_0_16.PNG") +
+                         ": The image is empty.\n");
+    EXPECT_EQ(FilesIn(dir / "out"),
+              (std::set<std::string>{"Good_16_16_16.PNG", "Good_32_32_256.PNG", "Bad_16_16_16.PNG"}));
+}
+
+TEST(CliExport, RefusesUnknownFormatsBadSelectionsAndMissingFiles) {
     TempDir dir;
     const std::string lib = Library(dir, "a.icl", {"One"});
     EXPECT_EQ(RunCli({"export", "--as", "jpeg", lib}).Status, 2); // only main extensions name an exporter
@@ -63,32 +123,13 @@ TEST(CliExport, RefusesUnknownFormatsAndBadSelections) {
     EXPECT_EQ(RunCli({"export", "lib"}).Status, 2);
     CliResult missing = RunCli({"export", "--as", "png", "-o", dir.Path().string(), dir / "missing.icl"});
     EXPECT_EQ(missing.Status, 1);
-    EXPECT_NE(missing.Err.find("missing.icl"), std::string::npos);
-    EXPECT_EQ(RunCli({"export", "--help"}).Status, 0);
-}
-
-TEST(CliDedupe, KeepsFirstCopiesAndWritesWhereAsked) {
-    TempDir dir;
-    const std::string lib = Library(dir, "d.icl", {"A", "B", "=A2", "C", "=C2"});
-    CliResult r = RunCli({"dedupe", "-o", dir / "clean.icl", lib});
-    EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out, "2 duplicate icons deleted, 3 icons written to " + (dir / "clean.icl") + "\n");
-    EXPECT_EQ(CountIcons(dir / "clean.icl"), 3);
-    EXPECT_EQ(CountIcons(lib), 5); // the source is left alone when -o is given
-    EXPECT_EQ(RunCli({"dedupe", lib}).Status, 0);
-    EXPECT_EQ(CountIcons(lib), 3);
-    EXPECT_EQ(RunCli({"dedupe"}).Status, 2);
-}
-
-TEST(CliBuild, FolderSearchAddsIconFilesButNotImagesOrHiddenFolders) {
-    TempDir dir;
-    std::filesystem::create_directories(dir / "tree/sub");
-    std::filesystem::create_directories(dir / "tree/.hidden");
-    WriteFile(dir / "tree/a.ico", IcoFile({Page(16, 16)}));
-    WriteFile(dir / "tree/sub/b.ico", IcoFile({Page(32, 32)}));
-    WriteFile(dir / "tree/.hidden/c.ico", IcoFile({Page(16, 16, 4, 9)}));
-    const std::string out = dir / "found.icl";
-    CliResult r = RunCli({"build", "-o", out, "-r", dir / "tree"});
-    EXPECT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(r.Out, "2 icons, 2 images written to " + out + "\n");
+    EXPECT_NE(missing.Err.find(dir / "missing.icl"), std::string::npos) << missing.Err;
+    EXPECT_NE(missing.Err.find("No such file or directory"), std::string::npos) << missing.Err;
+    CliResult noFolder = RunCli({"export", "--as", "png", "-o", dir / "nowhere", lib});
+    EXPECT_EQ(noFolder.Status, 1);
+    EXPECT_EQ(noFolder.Err, "vellorin-cli export: " + (dir / "nowhere") +
+                                ": cannot write into this folder (No such file or directory)\n");
+    CliResult help = RunCli({"export", "--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("Existing files are never overwritten"), std::string::npos);
 }

@@ -59,6 +59,25 @@ TEST(CliInfo, TextListsIconsThenIndentedPages) {
                          std::to_string(b.size()) + "\n");
 }
 
+// Names come from files: no byte of them may reach the terminal as a control character, and
+// each icon keeps to its one line.
+TEST(CliInfo, TextFormEscapesControlCharactersInNames) {
+    TempDir dir;
+    const Bytes a = Page(16, 16, 4, 1);
+    TQvIconList list;
+    for (const char* name : {"a\x1b[2Jb", "ring\x07!", "two\r\nlines", "tab\tstop", "del\x7f.", "c1\x81."})
+        list.Add(Icon({a}, name));
+    TQvIcl icl;
+    ASSERT_TRUE(icl.SaveToFile(dir / "odd.icl", list));
+    CliResult r = RunCli({"info", dir / "odd.icl"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    std::string expected;
+    int n = 0;
+    for (const char* shown : {"a\\x1b[2Jb", "ring\\x07!", "two\\r\\nlines", "tab\\tstop", "del\\x7f.", "c1\\u0081."})
+        expected += std::to_string(++n) + "\t" + shown + "\t1\n  16x16\t4\t" + std::to_string(a.size()) + "\n";
+    EXPECT_EQ(r.Out, expected);
+}
+
 TEST(CliInfo, FailuresAreReportedAndTheRestIsListed) {
     TempDir dir;
     WriteFile(dir / "one.ico", IcoFile({Page(16, 16)}));
@@ -66,7 +85,7 @@ TEST(CliInfo, FailuresAreReportedAndTheRestIsListed) {
     CliResult r = RunCli({"info", "--json", dir / "bad.icl", dir / "one.ico", dir / "notes.txt"});
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err, (dir / "bad.icl") + ": This file is not icon library\n" + (dir / "notes.txt") +
-                         ": Not support this file.\n");
+                         ": Not support this file. (No such file or directory)\n");
     EXPECT_NE(r.Out.find("{\"file\": \"" + (dir / "bad.icl") +
                          "\", \"ok\": false, \"error\": \"This file is not icon library\", \"icons\": []}\n"),
               std::string::npos);

@@ -154,7 +154,7 @@ TEST(ExportNames, FollowTheNamingRule) {
               (dir / "MyIcon!_32_32_256_1.BMP").string());
     EXPECT_EQ(MakeExportFileName(*icon, dir.string() + "/", "Page", ".bmp", 1, 9), (dir / "MyIcon!.bmp").string());
 
-    auto unnamed = IconWithPages(" \xE9\xE8 ", {{32, 8}});
+    auto unnamed = IconWithPages(" \x01\x81 ", {{32, 8}}); // spaces and control characters only
     EXPECT_EQ(MakeExportFileName(*unnamed, dir.string(), "Page", "ico", 1, -1), (dir / "Page1.ico").string());
     EXPECT_EQ(MakeExportFileName(*unnamed, dir.string(), "Page", "BMP", 1, 0), (dir / "Page1_32_32_256.BMP").string());
     EXPECT_EQ(CleanExportName("a\\b/c:d*e?f'g\"h<i>j|k l~"), "abcdefghijkl~");
@@ -206,10 +206,13 @@ TEST(Exporters, PngPageHasThePixelsOfThePageDrawnOnWhite) {
 }
 
 TEST(Exporters, StopAtTheFirstFailureKeepingWhatWasWritten) {
+    // A folder so deep that a file named after a long icon name passes the 4096-byte path limit.
     fs::path dir = FreshDir("fail");
+    for (int level = 0; level < 16; ++level) dir /= std::string(240, 'd');
+    fs::create_directories(dir);
     TQvIconList list;
     list.Add(IconWithPages("first", {{16, 8}}));
-    list.Add(IconWithPages(std::string(255, 'x'), {{16, 8}})); // its file name is too long to create
+    list.Add(IconWithPages(std::string(255, 'x'), {{16, 8}})); // its path is too long to create
     list.Add(IconWithPages("third", {{16, 8}}));
     for (const char* ext : {"BMP", "ICO"}) {
         TIconExport* exporter = Registry().FindExporter(ext);

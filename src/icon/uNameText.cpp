@@ -1,5 +1,5 @@
 // Conversions between stored icon names (Windows-1252 or UTF-8 bytes) and UTF-8 text.
-#include "view/uNameText.h"
+#include "icon/uNameText.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +26,8 @@ int CodePointToCp1252(char32_t c) {
     return -1;
 }
 
+} // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += char(c);
@@ -44,9 +46,7 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one (overlong forms,
-// surrogates and values above U+10FFFF are refused).
-std::size_t SequenceLength(std::string_view s, std::size_t i, char32_t* cp = nullptr) {
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i, char32_t* cp) {
     const auto b0 = std::uint8_t(s[i]);
     std::size_t len;
     char32_t c, min;
@@ -72,11 +72,10 @@ std::size_t SequenceLength(std::string_view s, std::size_t i, char32_t* cp = nul
     if (cp) *cp = c;
     return len;
 }
-} // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t n = SequenceLength(bytes, i);
+        const std::size_t n = Utf8SequenceLength(bytes, i);
         if (n == 0) return false;
         i += n;
     }
@@ -98,7 +97,7 @@ std::string NameFromUtf8(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
-        i += SequenceLength(text, i, &c);
+        i += Utf8SequenceLength(text, i, &c);
         const int b = CodePointToCp1252(c);
         if (b < 0) return std::string(text);
         out += char(b);
