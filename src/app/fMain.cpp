@@ -166,6 +166,12 @@ void TfrmMain::CreateActions() {
     connect(MakeAction("atTool_Clean", tr("&Eliminate duplicate icons"), tr("Eliminate duplicate icons from current library"),
                        QKeySequence("Ctrl+L")),
             &QAction::triggered, this, &TfrmMain::atTool_CleanExecute);
+    connect(MakeAction("atTool_Camera", tr("&Camera"), tr("Capture currently icon view to a bitmap..."),
+                       QKeySequence("Shift+Ctrl+C")),
+            &QAction::triggered, this, &TfrmMain::atTool_CameraExecute);
+    connect(MakeAction("atTool_HTMLGen", tr("&HTML Generator"), tr("Generate html file for currently selected icons"),
+                       QKeySequence("Shift+Ctrl+H")),
+            &QAction::triggered, this, &TfrmMain::atTool_HTMLGenExecute);
 
     auto* modes = new QActionGroup(this);
     modeActions_[vmDesktop] = MakeAction("atView_Desktop", tr("&Desktop mode (Large)"), tr("Displays a large icon"));
@@ -235,6 +241,8 @@ void TfrmMain::CreateMenus() {
     tools->addAction(a("atTool_Search"));
     tools->addSeparator();
     tools->addAction(a("atTool_Clean"));
+    tools->addSeparator();
+    tools->addActions({a("atTool_Camera"), a("atTool_HTMLGen")});
 
     QMenu* view = bar->addMenu(tr("&View"));
     view->addActions({modeActions_[vmSpecific], modeActions_[vmRaw], modeActions_[vmDesktop], modeActions_[vmWindows]});
@@ -372,6 +380,8 @@ void TfrmMain::UpdateActions() {
     a("atIcon_Rename")->setEnabled(renameable);
     for (QAction* save : saveActions_) save->setEnabled(selected > 0);
     a("atTool_Clean")->setEnabled(document_.Count() > 1);
+    atTool_CameraUpdate();
+    atTool_HTMLGenUpdate();
     const int mode = adapter_.GetViewMode();
     for (int m = 0; m < 4; ++m) modeActions_[m]->setChecked(m == mode);
     a("atView_SortFormat")->setEnabled(mode == vmSpecific);

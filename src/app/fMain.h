@@ -84,6 +84,8 @@ public slots:
     void atTool_ImagesExecute();
     void atTool_SearchExecute();
     void atTool_CleanExecute();
+    void atTool_CameraExecute();
+    void atTool_HTMLGenExecute();
     void atView_ModeExecute(int mode);
     void atView_SpeciesExecute();
     void atView_SortExecute(int kind);
@@ -110,6 +112,8 @@ private:
     void AddRecent(const QString& fileName);
     void ShowPopupMenu(Qt::MouseButton button, QPoint pos);
     QString NamePrefix() const;
+    void atTool_CameraUpdate();
+    void atTool_HTMLGenUpdate();
 
     TConfig& config_;
     std::unique_ptr<TDialogs> ownDialogs_;

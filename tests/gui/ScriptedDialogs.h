@@ -16,6 +16,8 @@ public:
     QStringList Asked;    // confirmation texts
     QStringList Messages; // message texts
     QStringList Urls;
+    QStringList SaveFilters; // filters the picture save dialog was shown with
+    QStringList CameraCalls, HTMLCalls; // the library path each tool was opened with
 
     void ShowMessage(const QString& text) override { Messages << text; }
     TConfirmResult Confirm(const QString& text) override {
@@ -35,6 +37,12 @@ public:
     void SearchFolder(TIconIO&, TQvIconList&, const QString&, bool) override {}
     void ExtractFiles(TIconIO&, TQvIconList&, const std::vector<std::string>&) override {}
     void About() override {}
+    QString SaveImageFile(const QString& filter, const QString&, const QString&) override {
+        SaveFilters << filter;
+        return Pop(SaveAnswers);
+    }
+    void Camera(TConfig&, const QImage&, const QString& libraryPath) override { CameraCalls << libraryPath; }
+    void HTMLGenerator(TConfig&, TIconViewList&, const QString& libraryPath) override { HTMLCalls << libraryPath; }
     void OpenUrl(const QString& url) override { Urls << url; }
 
 private:

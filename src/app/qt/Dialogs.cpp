@@ -10,6 +10,8 @@
 #include "app/fAbout.h"
 #include "app/fDirectoryPas.h"
 #include "app/fExtractPathing.h"
+#include "html/fHTML.h"
+#include "view/fCamera.h"
 
 namespace vellorin {
 
@@ -82,6 +84,25 @@ void QtDialogs::ExtractFiles(TIconIO& io, TQvIconList& target, const std::vector
 void QtDialogs::About() {
     TfrmAbout about(parent_);
     about.exec();
+}
+
+QString QtDialogs::SaveImageFile(const QString& filter, const QString& defaultExt, const QString& startFile) {
+    QFileDialog dialog(parent_, QObject::tr("Save image to file"), startFile, QtFilterFromPairs(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultExt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+void QtDialogs::Camera(TConfig& config, const QImage& picture, const QString& libraryPath) {
+    TfrmCamera camera(parent_, config, *this, picture, libraryPath);
+    camera.exec();
+}
+
+void QtDialogs::HTMLGenerator(TConfig& config, TIconViewList& source, const QString& libraryPath) {
+    TfrmHTML html(parent_, config, *this, source, libraryPath);
+    html.exec();
 }
 
 void QtDialogs::OpenUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }

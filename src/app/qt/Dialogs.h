@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+class QImage;
 class QWidget;
 
 namespace vellorin {
 
+class TConfig;
 class TIconIO;
+class TIconViewList;
 class TQvIconList;
 
 enum class TConfirmResult { Yes, No, Cancel };
@@ -41,6 +44,13 @@ public:
     virtual void SearchFolder(TIconIO& io, TQvIconList& target, const QString& folder, bool recursive) = 0;
     virtual void ExtractFiles(TIconIO& io, TQvIconList& target, const std::vector<std::string>& files) = 0;
     virtual void About() = 0;
+    // The save dialog for a picture, titled "Save image to file", opened on `startFile`; asks
+    // before overwriting. Empty when cancelled.
+    virtual QString SaveImageFile(const QString& filter, const QString& defaultExt, const QString& startFile) = 0;
+    // The Camera over the view's picture, and the HTML generator over the view's source; the
+    // library path is "Untitled" for an unsaved library.
+    virtual void Camera(TConfig& config, const QImage& picture, const QString& libraryPath) = 0;
+    virtual void HTMLGenerator(TConfig& config, TIconViewList& source, const QString& libraryPath) = 0;
     // Opens a document, page or mailto link with the desktop's handler; failures stay silent.
     virtual void OpenUrl(const QString& url) = 0;
 };
@@ -60,6 +70,9 @@ public:
     void SearchFolder(TIconIO& io, TQvIconList& target, const QString& folder, bool recursive) override;
     void ExtractFiles(TIconIO& io, TQvIconList& target, const std::vector<std::string>& files) override;
     void About() override;
+    QString SaveImageFile(const QString& filter, const QString& defaultExt, const QString& startFile) override;
+    void Camera(TConfig& config, const QImage& picture, const QString& libraryPath) override;
+    void HTMLGenerator(TConfig& config, TIconViewList& source, const QString& libraryPath) override;
     void OpenUrl(const QString& url) override;
 
 private:
