@@ -127,8 +127,6 @@ void TfrmMain::CreateActions() {
     connect(del, &QAction::triggered, this, &TfrmMain::atIcon_DeleteExecute);
     connect(MakeAction("atIcon_Undelete", tr("&Undelete"), tr("Reinsert the icons you delete"), QKeySequence("Ctrl+Z")),
             &QAction::triggered, this, &TfrmMain::atIcon_UndeleteExecute);
-    MakeAction("atIcon_DeletePage", tr("Delete image &page"), tr("Delete an image page of the selected icon"))
-        ->setEnabled(false);
     connect(MakeAction("atIcon_SelectAll", tr("&Select all"), tr("selects all items in the window"),
                        QKeySequence("Ctrl+A")),
             &QAction::triggered, this, &TfrmMain::atIcon_SelectAllExecute);
@@ -148,8 +146,6 @@ void TfrmMain::CreateActions() {
         const int tag = i + 1;
         connect(saveActions_[i], &QAction::triggered, this, [this, tag] { atTool_SaveExecute(tag); });
     }
-    MakeAction("atIcon_Properties", tr("Icon &properties..."), tr("Shows the pages of the selected icon"))
-        ->setEnabled(false);
 
     connect(MakeAction("atTool_Files", tr("Extract icons from &files..."),
                        tr("Extract icons from ICO, CUR, ICL, EXE, DLL, CPL, OCX files and add them into current library"),
@@ -205,6 +201,7 @@ void TfrmMain::CreateActions() {
             &QAction::triggered, this, &TfrmMain::atHelp_SendEmailExecute);
     connect(MakeAction("atHelp_About", tr("&About..."), tr("Displays program information, version number and copyright")),
             &QAction::triggered, this, &TfrmMain::atHelp_AboutExecute);
+    CreateDialogActions();
 }
 
 void TfrmMain::CreateMenus() {
@@ -225,7 +222,12 @@ void TfrmMain::CreateMenus() {
     file->addAction(a("atFile_Exit"));
 
     QMenu* icon = bar->addMenu(tr("&Icon"));
-    icon->addActions({a("atIcon_Delete"), a("atIcon_Undelete"), a("atIcon_DeletePage")});
+    QMenu* shell = icon->addMenu(tr("Shell"));
+    shell->addAction(a("atIcon_UserShell"));
+    shell->addSeparator();
+    shell->addAction(a("atIcon_EditWith"));
+    icon->addSeparator();
+    icon->addActions({a("atIcon_Delete"), a("atIcon_Undelete"), a("atIcon_DeleteFormat")});
     icon->addSeparator();
     icon->addActions({a("atIcon_SelectAll"), a("atIcon_InvertSelect")});
     icon->addSeparator();
@@ -259,13 +261,7 @@ void TfrmMain::CreateMenus() {
     help->addSeparator();
     help->addAction(a("atHelp_About"));
 
-    pmIcon_ = new QMenu(this);
-    pmIcon_->setObjectName("pmIcon");
-    pmIcon_->addActions({a("atIcon_Rename"), a("atIcon_Delete")});
-    pmIcon_->addSeparator();
-    for (QAction* save : saveActions_) pmIcon_->addAction(save);
-    pmIcon_->addSeparator();
-    pmIcon_->addActions({a("atIcon_SelectAll"), a("atIcon_InvertSelect")});
+    CreatePopupMenu();
 }
 
 void TfrmMain::CreateToolBar() {
@@ -286,6 +282,8 @@ void TfrmMain::CreateToolBar() {
     toolBar_->addSeparator();
     toolBar_->addActions({a("atTool_Files"), a("atTool_Images"), a("atTool_Search")});
     toolBar_->addSeparator();
+    toolBar_->addAction(a("atIcon_UserShell"));
+    toolBar_->widgetForAction(a("atIcon_UserShell"))->setObjectName("tbtnEdit");
     toolBar_->addAction(a("atTool_Clean"));
     toolBar_->addSeparator();
     toolBar_->addAction(a("atFile_Exit"));
@@ -318,14 +316,6 @@ void TfrmMain::ConnectView() {
             });
     connect(view_, &TZaRedirListView2::OnCaptionChanged, this, [this] { SelectionChanged(); });
     view_->setFocus();
-}
-
-void TfrmMain::ShowPopupMenu(Qt::MouseButton button, QPoint pos) {
-    if (button != Qt::RightButton) return;
-    // A right click selects the item under it first, as a left click would.
-    view_->MouseUp(Qt::LeftButton, Qt::NoModifier, pos);
-    UpdateActions();
-    pmIcon_->popup(view_->mapToGlobal(pos));
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -369,15 +359,8 @@ void TfrmMain::UpdateActions() {
     a("atIcon_Undelete")->setEnabled(adapter_.GetDeletedCount() > 0);
     a("atIcon_SelectAll")->setEnabled(items > 0);
     a("atIcon_InvertSelect")->setEnabled(items > 0);
-    bool renameable = false;
-    if (selected == 1)
-        for (int i = 0; i < items; ++i)
-            if (adapter_.GetSelected(i)) {
-                int x = 0, y = 0;
-                renameable = view_->GetItemPos(i, x, y);
-                break;
-            }
-    a("atIcon_Rename")->setEnabled(renameable);
+    a("atIcon_Rename")->setEnabled(selected == 1 && FirstVisibleSelected() >= 0);
+    UpdateDialogActions();
     for (QAction* save : saveActions_) save->setEnabled(selected > 0);
     a("atTool_Clean")->setEnabled(document_.Count() > 1);
     atTool_CameraUpdate();
@@ -458,6 +441,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     StoreSettings();
+    shellEdit_->Store();
     event->accept();
 }
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/uShellEdit.h"
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
 #include "view/uIconView2.h"
@@ -63,6 +64,17 @@ public:
     TIconViewList& Adapter() { return adapter_; }
     TZaRedirListView2& View() { return *view_; }
     TIconIO& IconIO() { return io_; }
+    TIconShellEdit& ShellEdit() { return *shellEdit_; }
+    QMenu* PopupMenu() const { return pmIcon_; }
+
+    // The whole external edit of the first selected icon with `command`: the icon written to a
+    // temporary file, the editor waited for, its first icon read back under the icon's name.
+    void EditIconWith(const std::string& command);
+    // The view's double click: icon properties, or the editor when DoubleClickAction is 0.
+    void ViewDblClick();
+    // Sets up the popup menu for a right click at `pos` in the view: the entries for an icon or
+    // for empty space, the default entry, the selection. True when the click is on an icon.
+    bool PreparePopupMenu(Qt::MouseButton button, QPoint pos);
     const QString& LibraryFileName() const { return libraryFileName_; }
     const QStringList& RecentFiles() const { return recentFiles_; }
     int DoubleClickAction() const { return doubleClickAction_; }
@@ -94,6 +106,12 @@ public slots:
     void atHelp_CheckNewExecute();
     void atHelp_SendEmailExecute();
     void atHelp_AboutExecute();
+    void atIcon_UserShellExecute();
+    void atIcon_EditWithExecute();
+    void atIcon_DeleteFormatExecute();
+    void atIcon_PropertiesExecute();
+    void atFile_PropertiesExecute();
+    void atFile_OptionsExecute();
     // Closing the format box: Specific mode with the chosen format.
     void ApplyFormatBox();
 
@@ -112,6 +130,12 @@ private:
     void AddRecent(const QString& fileName);
     void ShowPopupMenu(Qt::MouseButton button, QPoint pos);
     QString NamePrefix() const;
+    void CreateDialogActions();
+    void CreatePopupMenu();
+    void UpdateDialogActions();
+    // The first selected item the view can place (it lies in the rows shown), or -1.
+    int FirstVisibleSelected() const;
+    void ShowIconPropertiesOfSelection(int tab);
     void atTool_CameraUpdate();
     void atTool_HTMLGenUpdate();
 
@@ -134,6 +158,15 @@ private:
     QAction* recentActions_[4] = {};
     QAction* saveActions_[4] = {};
     QAction* modeActions_[4] = {}; // by view mode: Desktop, Windows, Raw, Specific
+    std::unique_ptr<TIconShellEdit> shellEdit_;
+    std::unique_ptr<TExportOptionsUI> exportOptionsUI_;
+    struct TPopupEntry {
+        QAction* Proxy;
+        QAction* Target; // null for a separator
+        int Tag;         // 1 shown on an icon, 0 and 2 elsewhere
+    };
+    std::vector<TPopupEntry> popupEntries_;
+    bool dblClickOnIcon_ = false;
 };
 
 } // namespace vellorin

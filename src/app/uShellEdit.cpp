@@ -99,6 +99,8 @@ std::string CommandForProgramFile(const std::string& path) { return "\"" + path 
 
 TEditorLaunch BuildEditorLaunch(const std::string& command, const std::string& file) {
     TEditorLaunch launch;
+    // Without a command there is no program: the icon file itself must never be run.
+    if (TrimBlanks(command).empty()) return launch;
     launch.Arguments = xdg::SplitCommandLine(command);
     const std::size_t placeholder = FindPlaceholder(command);
     if (placeholder != std::string::npos) {

@@ -56,6 +56,7 @@ struct TEditorLaunch {
 // The command split into arguments by its quotes; the file goes where the first "%1" (or a file
 // field code %f, %F, %u, %U) stands, else it is appended as an argument of its own. The file
 // name is never re-read as command text, so no character in it can split or end an argument.
+// An empty command gives no program to start.
 TEditorLaunch BuildEditorLaunch(const std::string& command, const std::string& file);
 
 // "Create process [%s] failed" naming the program of the command line.

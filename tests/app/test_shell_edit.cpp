@@ -96,7 +96,7 @@ TEST(ShellEdit, LaunchPutsTheFileWhereThePlaceholderStands) {
         {"\"/usr/bin/Tool\" --File=%1 --keep %1", {"/usr/bin/Tool", "--File=" + file, "--keep", "%1"}, "/usr/bin/Tool"},
         {"\"drawer\" --new-window %U", {"drawer", "--new-window", file}, "drawer"},
         {"\"/Tools/IcoEdit.bin\"", {"/Tools/IcoEdit.bin", file}, "IcoEdit.bin"}, // named as written
-        {"", {file}, ""},
+        {"  ", {}, ""}, // no program: the icon file is not run in its place
     };
     for (const auto& c : cases) {
         TEditorLaunch launch = BuildEditorLaunch(c.Command, file);

@@ -17,6 +17,9 @@ namespace vellorin {
 
 class TConfig;
 class TIconIO;
+class TIconShellEdit;
+class TQvIcon;
+struct TEditorLaunch;
 class TIconViewList;
 class TQvIconList;
 
@@ -43,6 +46,21 @@ public:
     // The extraction progress dialog over a folder or a list of files; icons go into `target`.
     virtual void SearchFolder(TIconIO& io, TQvIconList& target, const QString& folder, bool recursive) = 0;
     virtual void ExtractFiles(TIconIO& io, TQvIconList& target, const std::vector<std::string>& files) = 0;
+    // The icon properties of `icon` on its General (0) or Formats (1) tab; `io` saves its pages.
+    virtual void IconProperties(TQvIcon& icon, int tab, TIconIO& io) = 0;
+    // The page save dialog of the icon properties ("Save image page to file"); empty when cancelled.
+    virtual QString SavePageFile(const QString& filter, const QString& defaultExt) = 0;
+    // The library properties of `list`, whose file is `fileName` (empty while untitled).
+    virtual void LibraryProperties(const TQvIconList& list, const QString& fileName) = 0;
+    // "Edit with": the chosen command, or nothing when cancelled. `forGood` makes the choice the
+    // editor of `shell`; otherwise the user may still do so with "Always use this program".
+    virtual std::optional<std::string> ChooseEditor(TIconShellEdit& shell, bool forGood) = 0;
+    // "Select program": a program file for the "Edit with" list; empty when cancelled.
+    virtual QString ChooseProgram() = 0;
+    // Starts the editor and waits for it ("Wait for"); true only when it started and ended by itself.
+    virtual bool WaitForEditor(const TEditorLaunch& launch, const QString& iconName) = 0;
+    // The Options dialog; it stores what it changes into `config` and `shell`.
+    virtual void Options(TConfig& config, TIconShellEdit& shell, TIconIO& io) = 0;
     virtual void About() = 0;
     // The save dialog for a picture, titled "Save image to file", opened on `startFile`; asks
     // before overwriting. Empty when cancelled.
@@ -69,6 +87,13 @@ public:
     std::optional<QColor> ChooseColor(const QColor& initial) override;
     void SearchFolder(TIconIO& io, TQvIconList& target, const QString& folder, bool recursive) override;
     void ExtractFiles(TIconIO& io, TQvIconList& target, const std::vector<std::string>& files) override;
+    void IconProperties(TQvIcon& icon, int tab, TIconIO& io) override;
+    QString SavePageFile(const QString& filter, const QString& defaultExt) override;
+    void LibraryProperties(const TQvIconList& list, const QString& fileName) override;
+    std::optional<std::string> ChooseEditor(TIconShellEdit& shell, bool forGood) override;
+    QString ChooseProgram() override;
+    bool WaitForEditor(const TEditorLaunch& launch, const QString& iconName) override;
+    void Options(TConfig& config, TIconShellEdit& shell, TIconIO& io) override;
     void About() override;
     QString SaveImageFile(const QString& filter, const QString& defaultExt, const QString& startFile) override;
     void Camera(TConfig& config, const QImage& picture, const QString& libraryPath) override;
