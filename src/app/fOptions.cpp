@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include "app/qt/Dialogs.h"
+#include "app/qt/FixedDialog.h"
 #include "app/uConf.h"
 #include "app/uShellEdit.h"
 #include "io/uIconIO.h"
@@ -33,7 +34,7 @@ TfrmOptions::TfrmOptions(QWidget* parent, TConfig& config, TIconShellEdit& shell
     connect(ui->btnTifOptions, &QPushButton::clicked, this, [this] { ShowExporterOptions("TIF"); });
     connect(ui->btnOK, &QPushButton::clicked, this, &TfrmOptions::btnOKClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(sizeHint());
+    FixDialogBorder(*this);
 }
 
 TfrmOptions::~TfrmOptions() { delete ui; }

@@ -6,6 +6,7 @@
 #include <QStyle>
 
 #include "app/qt/Dialogs.h"
+#include "app/qt/FixedDialog.h"
 #include "ui_fShellEdit.h"
 
 namespace vellorin {
@@ -47,6 +48,7 @@ TfrmShellEdit::TfrmShellEdit(QWidget* parent, TIconShellEdit& shell, TDialogs& d
     if (current < 0) current = AddProgram(shell_.EditorCommand, "");
     SelectItem(current);
     UpdateActions();
+    FixDialogBorder(*this);
 }
 
 TfrmShellEdit::~TfrmShellEdit() { delete ui; }

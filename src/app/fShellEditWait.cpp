@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 
 #include "app/qt/Dialogs.h"
+#include "app/qt/FixedDialog.h"
 #include "ui_fShellEditWait.h"
 
 namespace vellorin {
@@ -12,11 +13,10 @@ TfrmShellEditWait::TfrmShellEditWait(QWidget* parent, TEditorLaunch launch, cons
     : QDialog(parent), ui(new Ui::TfrmShellEditWait), launch_(std::move(launch)), iconName_(iconName),
       dialogs_(dialogs) {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmShellEditWait::reject);
     steps_.setInterval(kStepMs);
     connect(&steps_, &QTimer::timeout, this, &TfrmShellEditWait::Step);
-    setFixedSize(sizeHint());
+    FixDialogBorder(*this);
 }
 
 TfrmShellEditWait::~TfrmShellEditWait() { delete ui; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/qt/FixedDialog.h"
 #include "icon/uIconList.h"
 #include "ui_fLibProp.h"
 
@@ -30,8 +31,7 @@ TfrmLibProp::TfrmLibProp(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmLibP
     // The folder reads like a label but can be selected and scrolled when long.
     ui->editPath->setStyleSheet("QLineEdit { background: palette(window); }");
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    resize(std::max(sizeHint().width(), kMinWidth), std::max(sizeHint().height(), kMinHeight));
-    setFixedSize(size());
+    FixDialogBorder(*this, QSize(kMinWidth, kMinHeight));
 }
 
 TfrmLibProp::~TfrmLibProp() { delete ui; }

@@ -1,7 +1,6 @@
 #include "icon/fIconPropCon.h"
 
-#include <algorithm>
-
+#include "app/qt/FixedDialog.h"
 #include "icon/fIconProp.h"
 #include "ui_fIconPropCon.h"
 
@@ -17,8 +16,7 @@ TfrmIconPropContainer::TfrmIconPropContainer(QWidget* parent, TIconIO& io, TDial
     content_ = new TfrmIconProp(ui->paneClient, io, dialogs);
     ui->paneClient->layout()->addWidget(content_);
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    const QSize hint = sizeHint();
-    setFixedSize(std::max(hint.width(), kClientWidth), std::max(hint.height(), kClientHeight));
+    FixDialogBorder(*this, QSize(kClientWidth, kClientHeight));
 }
 
 TfrmIconPropContainer::~TfrmIconPropContainer() { delete ui; }

@@ -1,5 +1,6 @@
 #include "io/fPlugInOpt.h"
 
+#include "app/qt/FixedDialog.h"
 #include "io/uExportOptions.h"
 #include "ui_fPlugInOpt.h"
 
@@ -43,6 +44,7 @@ TfrmPlugInOpt::TfrmPlugInOpt(QWidget* parent) : QDialog(parent), ui(new Ui::Tfrm
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     SetQuality(kDefaultQuality);
     SetMode(moJpeg);
+    FixDialogBorder(*this);
 }
 
 TfrmPlugInOpt::~TfrmPlugInOpt() { delete ui; }

@@ -3,6 +3,7 @@
 // commands the entries and the double click reach.
 #include <QAction>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -141,6 +142,9 @@ private slots:
     }
 
     void doubleClickWithoutAnEditorReportsTheFailedStart() {
+        // The icon is still written for the editor: into our folder, not the machine's.
+        const auto restore = qScopeGuard([old = qgetenv("TMPDIR")] { qputenv("TMPDIR", old); });
+        qputenv("TMPDIR", dir_.path().toUtf8());
         auto w = Open(1, 0);
         w->DoubleClick(PointOf(w->View(), 0, kOnImage));
         QCOMPARE(w->Dialogs.Messages, QStringList{"Create process [] failed"});
