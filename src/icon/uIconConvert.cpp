@@ -1,10 +1,12 @@
 // TQvIcon pages made from other pictures: a system icon (colour and mask bitmaps) as a
 // 16-colour page, and any bitmap through libZaRedir.
+#include <algorithm>
 #include <cstring>
 
 #include "ZaRedir.h"
 #include "icon/uIcon.h"
 #include "platform/Files.h"
+#include "platform/Resample.h"
 #include "platform/TBitmap.h"
 
 namespace vellorin {
@@ -80,9 +82,26 @@ bool TQvIcon::AddPageFromIconHandle(const TIconHandle& icon) {
 }
 
 bool TQvIcon::AddPageFromBitmap(TBitmap& bitmap, bool useSize, std::uint16_t width, std::uint16_t height) {
-    bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+    // The page is 24 bits without a transparent colour. Pictures larger than 128 pixels on a side
+    // are scaled down on that side only; with the use-size flag the page has the size asked for.
     bitmap.Transparent = false;
-    std::vector<std::uint8_t> bmp = bitmap.SaveToBmpBytes();
+    const int sourceWidth = bitmap.Width(), sourceHeight = bitmap.Height();
+    const int pageWidth = useSize ? width : std::min(sourceWidth, 128);
+    const int pageHeight = useSize ? height : std::min(sourceHeight, 128);
+    const bool resize = useSize || sourceWidth > 128 || sourceHeight > 128;
+
+    // The picture is brought to the page's size and depth first, straight from its own rows: a
+    // picture of any size then costs the page's memory on top of itself, not a 24-bit copy, a BMP
+    // image of that and the converter's copies (A4 and A1 then work on the page-sized picture).
+    TBitmap picture(0, 0, TPixelFormat::pf24bit);
+    if (sourceWidth > 0 && sourceHeight > 0 && pageWidth > 0 && pageHeight > 0) {
+        if (!picture.SetSize(pageWidth, pageHeight)) {
+            LastError = "The icon size is not supported.";
+            return false;
+        }
+        pixel::ReduceToBgr(bitmap, pageWidth, pageHeight, [&](int y) { return picture.ScanLine(y); });
+    }
+    const std::vector<std::uint8_t> bmp = picture.SaveToBmpBytes();
 
     char message[256] = {0};
     std::uint32_t size = 0;
@@ -96,19 +115,13 @@ bool TQvIcon::AddPageFromBitmap(TBitmap& bitmap, bool useSize, std::uint16_t wid
         return false;
     }
     ByteReader header(dib);
-    std::int32_t dibWidth = static_cast<std::int32_t>(header.u32At(4));
+    const std::int32_t dibWidth = static_cast<std::int32_t>(header.u32At(4));
     std::int32_t dibHeight = static_cast<std::int32_t>(header.u32At(8));
-    std::uint16_t dibBits = header.u16At(14);
+    const std::uint16_t dibBits = header.u16At(14);
     if (dibHeight < 0) dibHeight = -dibHeight;
 
-    std::uint16_t targetWidth = width, targetHeight = height;
-    bool resize = true;
-    if (!useSize) {
-        // Pictures larger than 128 pixels on a side are scaled down on that side only.
-        targetWidth = static_cast<std::uint16_t>(std::min(dibWidth, 128));
-        targetHeight = static_cast<std::uint16_t>(std::min(dibHeight, 128));
-        resize = dibWidth > 128 || dibHeight > 128;
-    }
+    const std::uint16_t targetWidth = useSize ? width : static_cast<std::uint16_t>(std::min(dibWidth, 128));
+    const std::uint16_t targetHeight = useSize ? height : static_cast<std::uint16_t>(std::min(dibHeight, 128));
     size = 0;
     if (!A1(dib.data(), targetWidth, targetHeight, dibBits, resize, &size, nullptr, message)) {
         LastError = message;

@@ -6,14 +6,13 @@
 #include <array>
 #include <cstdlib>
 
-#include "platform/ByteReader.h"
+#include "platform/DibReader.h"
 #include "platform/IconPng.h"
 #include "platform/PixelCodec.h"
 
 namespace vellorin {
 
 namespace {
-constexpr std::uint32_t kBiRgb = 0, kBiBitFields = 3;
 
 template <int Bits>
 void IndexedRow(const std::uint8_t* row, std::uint32_t* out, int width,
@@ -27,54 +26,17 @@ void IndexedRow(const std::uint8_t* row, std::uint32_t* out, int width,
 }
 
 bool DecodeDibPage(std::span<const std::uint8_t> page, TIconImage& out) {
-    ByteReader r(page);
-    const std::uint32_t biSize = r.u32le();
-    const std::int32_t biWidth = r.i32le();
-    const std::int32_t biHeight = r.i32le();
-    r.u16le(); // biPlanes
-    int biBitCount = r.u16le();
-    const std::uint32_t biCompression = r.u32le();
-    r.skip(12); // biSizeImage, biXPelsPerMeter, biYPelsPerMeter
-    const std::uint32_t biClrUsed = r.u32le();
-    if (!r.ok() || biSize < 40 || biWidth <= 0 || biHeight <= 0) return false;
-    const int width = biWidth, height = biHeight / 2;
-    if (height <= 0 || width > pixel::kMaxSide || height > pixel::kMaxSide) return false;
-    // 15-bit pages are laid out as 16-bit 5-5-5 words.
-    if (biBitCount == 15) biBitCount = 16;
-    const int bits = biBitCount;
-    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return false;
-    if (biCompression != kBiRgb && !(biCompression == kBiBitFields && (bits == 16 || bits == 32)))
-        return false;
-
-    std::uint32_t masks[3] = {0, 0, 0};
-    if (biCompression == kBiBitFields && biSize >= 52) { // the longer headers hold the masks
-        for (int i = 0; i < 3; ++i)
-            masks[i] = r.u32At(40 + 4 * std::uint64_t(i));
-    }
-    if (!r.seek(biSize)) return false;
-    if (biCompression == kBiBitFields && biSize < 52) {
-        for (auto& m : masks)
-            m = r.u32le();
-        if (!r.ok()) return false;
-    }
+    // The shared DIB reader checks the header, the masks, the colour table and that the colour
+    // rows and the mask lie inside the page.
+    dib::TDibLayout layout;
+    if (!dib::ReadDibLayout(page, 0, true, layout) || layout.Rle()) return false;
+    const int width = layout.Width, height = layout.Height, bits = layout.BitCount;
+    const std::uint32_t masks[3] = {layout.RedMask, layout.GreenMask, layout.BlueMask};
     // Entries past the table read as black, so indexes need no check per pixel.
     std::array<std::uint32_t, 256> colors;
     colors.fill(0xFF000000u);
-    if (bits <= 8) {
-        const std::uint64_t count = biClrUsed ? biClrUsed : (std::uint64_t(1) << bits);
-        if (count > 256) return false;
-        auto table = r.bytes(count * 4);
-        if (!r.ok()) return false;
-        for (std::size_t i = 0; i < count; ++i)
-            colors[i] = 0xFF000000u | (std::uint32_t(table[4 * i + 2]) << 16) |
-                        (std::uint32_t(table[4 * i + 1]) << 8) | table[4 * i];
-    }
-    const std::uint64_t colorRow = std::uint64_t(((std::uint64_t(width) * bits + 31) / 32) * 4);
-    const std::uint64_t maskRow = std::uint64_t(((std::uint64_t(width) + 31) / 32) * 4);
-    const std::uint64_t colorStart = r.pos();
-    const std::uint64_t maskStart = colorStart + colorRow * std::uint64_t(height);
-    if (!RangeFits(maskStart, maskRow * std::uint64_t(height), page.size())) return false;
+    for (std::size_t i = 0; i < layout.Colors.size(); ++i) colors[i] = pixel::ArgbOf(layout.Colors[i]);
+    const std::uint64_t maskRow = dib::RowBytesOf(std::uint64_t(width), 1);
 
     // Everything is checked: from here on the decode cannot fail, so `out` is filled in place
     // (reusing its buffers when it is decoded into again).
@@ -84,8 +46,8 @@ bool DecodeDibPage(std::span<const std::uint8_t> page, TIconImage& out) {
     const std::size_t n = std::size_t(width) * std::size_t(height);
     out.Xor.resize(n);
     out.And.resize(n);
-    const pixel::DirectDecoder direct(bits, biCompression == kBiBitFields, masks[0], masks[1], masks[2]);
-    const bool plain32 = bits == 32 && biCompression == kBiRgb;
+    const pixel::DirectDecoder direct(bits, layout.BitFields, masks[0], masks[1], masks[2]);
+    const bool plain32 = bits == 32 && !layout.BitFields;
     // 16-bit channels are at most 16 bits wide: widen each possible value once per page.
     std::array<std::vector<std::uint8_t>, 3> lut16;
     if (bits == 16) {
@@ -98,9 +60,9 @@ bool DecodeDibPage(std::span<const std::uint8_t> page, TIconImage& out) {
     }
     std::uint32_t alphaSeen = 0;
     for (int y = 0; y < height; ++y) {
-        const int stored = height - 1 - y; // rows are stored bottom-up
-        const std::uint8_t* crow = page.data() + colorStart + colorRow * std::uint64_t(stored);
-        const std::uint8_t* mrow = page.data() + maskStart + maskRow * std::uint64_t(stored);
+        const std::uint8_t* crow = dib::Row(page, layout, y);
+        // The mask rows run bottom up.
+        const std::uint8_t* mrow = page.data() + layout.MaskOffset + maskRow * std::uint64_t(height - 1 - y);
         std::uint32_t* xo = out.Xor.data() + std::size_t(y) * width;
         std::uint8_t* an = out.And.data() + std::size_t(y) * width;
         switch (bits) {

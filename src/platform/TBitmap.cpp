@@ -2,8 +2,10 @@
 #include "platform/TBitmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/BitmapStore.h"
 
@@ -35,6 +37,24 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
     return *this;
 }
 
+TBitmap::TBitmap(TBitmap&& other) noexcept
+    : Transparent(other.Transparent), TransparentColor(other.TransparentColor), width_(other.width_),
+      height_(other.height_), pf_(other.pf_), palette_(std::move(other.palette_)), pixels_(std::move(other.pixels_)) {
+    other.width_ = other.height_ = 0;
+}
+
+TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
+    if (this == &other) return *this;
+    Transparent = other.Transparent;
+    TransparentColor = other.TransparentColor;
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    pf_ = other.pf_;
+    palette_ = std::move(other.palette_);
+    pixels_ = std::move(other.pixels_);
+    return *this; // each keeps its own canvas, which draws on its own object
+}
+
 TBitmap::~TBitmap() = default;
 
 bool TBitmap::SetSize(int width, int height) {
@@ -48,18 +68,13 @@ bool TBitmap::SetSize(int width, int height) {
     TPixelBuffer fresh = TPixelBuffer::Allocate(static_cast<std::size_t>(bytes));
     const int rowBytes = TDibDescription::RowBytes(width, bits);
     const std::uint32_t white = ArgbToStored(0xFFFFFFFFu, pf_, palette_);
-    if (bits >= 8 && rowBytes > 0) {
+    if (rowBytes > 0) {
         // Build one white row (its padding zero), then copy it.
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes), 0);
         for (int x = 0; x < width; ++x)
             RawSet(row.data(), x, bits, white);
         for (int y = 0; y < height; ++y)
             std::memcpy(fresh.data() + std::size_t(y) * rowBytes, row.data(), row.size());
-    } else if (!fresh.empty()) {
-        std::memset(fresh.data(), 0, fresh.size());
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                RawSet(fresh.data() + std::size_t(y) * rowBytes, x, bits, white);
     }
     const int keepW = std::min(width, width_), keepH = std::min(height, height_);
     const int oldRow = RowBytes();
@@ -110,25 +125,33 @@ void TBitmap::SetPixelFormat(TPixelFormat pf) {
 }
 
 void TBitmap::ReduceToIndexed(TPixelFormat pf) {
+    // The rows are decoded twice, once to find the colours and once to store them, rather than
+    // holding four bytes a pixel of the whole picture.
     const int newBits = BitsOf(pf);
-    std::vector<std::uint32_t> argb(std::size_t(width_) * height_);
     const RowDecoder decode(pf_, palette_);
-    for (int y = 0; y < height_; ++y)
-        decode(ScanLine(y), width_, argb.data() + std::size_t(y) * width_);
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(width_));
 
     // Keep the exact colours when they fit; else the fixed palette of that depth.
     const std::size_t cap = std::size_t(1) << newBits;
     std::vector<TRGBQuad> exact;
     std::unordered_map<std::uint32_t, int> seen;
-    for (std::uint32_t c : argb) {
-        const std::uint32_t key = c & 0xFFFFFFu;
-        if (seen.count(key)) continue;
-        if (exact.size() >= cap) {
-            exact.clear();
-            break;
+    bool fits = true;
+    for (int y = 0; y < height_ && fits; ++y) {
+        decode(ScanLine(y), width_, argb.data());
+        std::uint32_t last = 0xFFFFFFFFu; // no colour key: keys have 24 bits
+        for (std::uint32_t c : argb) {
+            const std::uint32_t key = c & 0xFFFFFFu;
+            if (key == last) continue;
+            last = key;
+            if (seen.count(key)) continue;
+            if (exact.size() >= cap) {
+                exact.clear();
+                fits = false;
+                break;
+            }
+            seen.emplace(key, int(exact.size()));
+            exact.push_back(TRGBQuad{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0});
         }
-        seen.emplace(key, int(exact.size()));
-        exact.push_back(TRGBQuad{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0});
     }
     std::vector<TRGBQuad> palette = exact.empty() ? FixedPalette(newBits) : PaletteWithFixedFill(exact, newBits);
 
@@ -137,9 +160,19 @@ void TBitmap::ReduceToIndexed(TPixelFormat pf) {
     if (!fresh.empty()) std::memset(fresh.data(), 0, fresh.size());
     std::unordered_map<std::uint32_t, std::uint32_t> cache;
     for (int y = 0; y < height_; ++y) {
+        decode(ScanLine(y), width_, argb.data());
         std::uint8_t* row = fresh.data() + std::size_t(y) * rowBytes;
-        for (int x = 0; x < width_; ++x)
-            RawSet(row, x, newBits, ArgbToStored(argb[std::size_t(y) * width_ + x], pf, palette, &cache));
+        std::uint32_t lastColour = 0, lastIndex = 0;
+        bool haveLast = false;
+        for (int x = 0; x < width_; ++x) {
+            const std::uint32_t c = argb[std::size_t(x)] & 0xFFFFFFu;
+            if (!haveLast || c != lastColour) {
+                lastIndex = ArgbToStored(c, pf, palette, &cache);
+                lastColour = c;
+                haveLast = true;
+            }
+            RawSet(row, x, newBits, lastIndex);
+        }
     }
     pf_ = pf;
     palette_ = std::move(palette);
@@ -184,9 +217,17 @@ bool TBitmap::AdoptPixels(int width, int height, TPixelFormat pf, const std::vec
         palette_ = given ? PaletteWithFixedFill(std::vector<TRGBQuad>(colors.begin(), colors.begin() + given), bits)
                          : FixedPalette(bits);
         if (given && given < (std::size_t(1) << bits)) {
+            // Rows are checked a byte at a time; only a row holding an index beyond the given
+            // colours (its padding aside) is gone through pixel by pixel.
+            std::array<bool, 256> beyond{};
+            for (std::uint32_t v = 0; v < 256; ++v)
+                for (int k = 0; k < 8 / bits; ++k)
+                    beyond[v] = beyond[v] || ((v >> (k * bits)) & ((1u << bits) - 1)) >= given;
+            const std::size_t used = (std::size_t(width_) * std::size_t(bits) + 7) / 8;
             const std::uint32_t black = std::uint32_t(NearestIndex(palette_, 0));
             for (int y = 0; y < height_; ++y) {
                 std::uint8_t* row = ScanLine(y);
+                if (std::none_of(row, row + used, [&](std::uint8_t v) { return beyond[v]; })) continue;
                 for (int x = 0; x < width_; ++x)
                     if (RawGet(row, x, bits) >= given) RawSet(row, x, bits, black);
             }

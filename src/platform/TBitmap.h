@@ -43,6 +43,10 @@ public:
     TBitmap(int width, int height, TPixelFormat pf = TPixelFormat::pf24bit);
     TBitmap(const TBitmap& other);
     TBitmap& operator=(const TBitmap& other);
+    // Moving hands the pixels over without a copy (a decoded picture can be hundreds of MB);
+    // the source is left empty.
+    TBitmap(TBitmap&& other) noexcept;
+    TBitmap& operator=(TBitmap&& other) noexcept;
     virtual ~TBitmap();
 
     int Width() const { return width_; }

@@ -227,7 +227,7 @@ TEST(BmpFile, DamagedFilesFailCleanlyAndLeaveTheBitmap) {
         {"bit count 7", MakeBmp(1, 1, 7, 0, {}, {0, 0, 0, 0})},
         {"RLE8 on 24 bits", MakeBmp(1, 1, 24, 1, {}, {0, 1})},
         {"JPEG inside", MakeBmp(1, 1, 24, 4, {}, {0, 1})},
-        {"RLE8 without end", MakeBmp(2, 2, 8, 1, kFour, {2, 1, 0, 0, 2, 1, 0, 0})},
+        {"RLE8 ending before its last row", MakeBmp(2, 2, 8, 1, kFour, {2, 1, 0, 0})},
         {"RLE8 absolute past the end", MakeBmp(2, 2, 8, 1, kFour, {0, 9, 1, 1})},
         {"not BMP", {'P', '6', ' ', '1'}},
     };
@@ -236,6 +236,10 @@ TEST(BmpFile, DamagedFilesFailCleanlyAndLeaveTheBitmap) {
         EXPECT_FALSE(keep.LoadFromBmpBytes(b.bytes, &error)) << b.name;
         EXPECT_FALSE(error.empty()) << b.name;
     }
+    // RLE bits may simply stop once every row is done.
+    TBitmap done;
+    ASSERT_TRUE(done.LoadFromBmpBytes(MakeBmp(2, 2, 8, 1, kFour, {2, 1, 0, 0, 2, 1, 0, 0})));
+    EXPECT_EQ(done.GetPixel(1, 1), RGB(255, 0, 0));
     // Runs that overshoot the row or rows are dropped, not written past the bitmap.
     TBitmap bmp;
     ASSERT_TRUE(bmp.LoadFromBmpBytes(MakeBmp(2, 1, 8, 1, kFour, {200, 3, 0, 0, 0, 1})));
@@ -246,6 +250,18 @@ TEST(BmpFile, DamagedFilesFailCleanlyAndLeaveTheBitmap) {
         bmp.LoadFromBmpBytes(MakeBmp(2, 1, 8, 1, kFour, {1, 3, 0, 2, 250, 0, 5, 1, 0, 2, 0, 9, 4, 2, 0, 1})));
     EXPECT_EQ(bmp.GetPixel(0, 0), RGB(0, 0, 255));
     EXPECT_EQ(bmp.GetPixel(1, 0), clBlack);
+}
+
+// An RLE DIB paints at most 128 pixels per byte (255 per two-byte run): a picture that claims
+// more is refused before anything is allocated.
+TEST(BmpFile, RlePicturesAreHeldToWhatTheirBytesCanPaint) {
+    // The DIB part is 40 + 16 + 2 = 58 bytes: 7424 pixels are the most it can paint.
+    TBitmap bmp;
+    std::string error;
+    ASSERT_TRUE(bmp.LoadFromBmpBytes(MakeBmp(7424, 1, 8, 1, kFour, {0, 1}), &error)) << error;
+    EXPECT_EQ(bmp.Width(), 7424);
+    EXPECT_FALSE(bmp.LoadFromBmpBytes(MakeBmp(7425, 1, 8, 1, kFour, {0, 1}), &error));
+    EXPECT_NE(error.find("claims more pixels"), std::string::npos) << error;
 }
 
 } // namespace

@@ -97,3 +97,23 @@ TEST(ZaRedir, FailuresWriteAMessage) {
     EXPECT_FALSE(A1(dib.data(), 0, 2, 24, true, &size, nullptr, msg));
     EXPECT_STRNE(msg, "");
 }
+
+// The first of the two calls answers from the headers alone: given only the headers of a
+// 4000 x 3000 picture, with no pixel rows behind them, both sizes come out (a read of the rows
+// would be stopped by AddressSanitizer).
+TEST(ZaRedir, FirstCallsAnswerTheSizeFromTheHeadersAlone) {
+    const std::uint32_t row = 4000 * 3, rows = row * 3000;
+    ByteWriter bmp;
+    bmp.u8('B'), bmp.u8('M');
+    bmp.u32le(54 + rows), bmp.u32le(0), bmp.u32le(54);
+    bmp.u32le(40), bmp.i32le(4000), bmp.i32le(3000), bmp.u16le(1), bmp.u16le(24), bmp.u32le(0);
+    bmp.u32le(rows), bmp.i32le(0), bmp.i32le(0), bmp.u32le(0), bmp.u32le(0);
+    std::uint32_t size = 0;
+    char msg[256] = {};
+    ASSERT_TRUE(A4(bmp.buffer().data(), &size, nullptr, msg)) << msg;
+    EXPECT_EQ(size, 40 + rows);
+
+    const std::vector<std::uint8_t> dib(bmp.buffer().begin() + 14, bmp.buffer().end());
+    ASSERT_TRUE(A1(dib.data(), 128, 96, 24, true, &size, nullptr, msg)) << msg;
+    EXPECT_EQ(size, 40u + 128 * 3 * 96 + 16 * 96);
+}
