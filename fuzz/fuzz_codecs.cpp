@@ -3,7 +3,8 @@
 // loaders take file names, and loaded. A record reported as loaded is read through completely
 // (every row of every image, the play order) so a record that lies about its buffers shows up
 // under AddressSanitizer; then it is freed. The same file then goes through the bridge into a
-// bitmap, whose rows are read too.
+// bitmap, whose rows are read too, and once more fitted to an icon page's size.
+// Run it with -malloc_limit_mb (for example 1024): no input may make one allocation that large.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -62,29 +63,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(f);
 
     LPINFOSTR info = isirw_alloc_INFOSTR();
-    std::uint64_t pixels = 0;
-    if (info && format.LoadProc(path.c_str(), info) == ER_SUCCESS) {
-        ReadRecord(*info);
-        pixels = std::uint64_t(info->width) * info->height;
-    }
+    if (info && format.LoadProc(path.c_str(), info) == ER_SUCCESS) ReadRecord(*info);
     isirw_free_INFOSTR(info);
 
-    // A few bytes can rightly describe an image of hundreds of megabytes; those are left to the
-    // loader alone above, so each run stays short.
-    if (pixels > (std::uint64_t(1) << 24)) {
-        ::unlink(path.c_str());
-        return 0;
+    // Whatever size the file claims goes through the bridge too: what a small file can make us
+    // allocate is bounded by the codecs, and the fuzzer runs with -malloc_limit_mb to see it.
+    // Once as a whole picture, once fitted to an icon page as the importers ask for it.
+    for (int fit : {0, 128}) {
+        vellorin::TISeeBitmap bitmap;
+        bitmap.FitWithin = fit;
+        bitmap.LoadFromFile(path);
+        std::uint8_t acc = 0;
+        const int rowBytes = bitmap.RowBytes();
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            const std::uint8_t* line = bitmap.ScanLine(y);
+            for (int i = 0; i < rowBytes; ++i) acc ^= line[i];
+        }
+        for (int k = 0; k < bitmap.SubImages.Count(); ++k) acc ^= std::uint8_t(bitmap.SubImages[k].Bitmap->Width());
+        g_sink = acc;
     }
-    vellorin::TISeeBitmap bitmap;
-    bitmap.LoadFromFile(path);
-    std::uint8_t acc = 0;
-    const int rowBytes = bitmap.RowBytes();
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        const std::uint8_t* line = bitmap.ScanLine(y);
-        for (int i = 0; i < rowBytes; ++i) acc ^= line[i];
-    }
-    for (int k = 0; k < bitmap.SubImages.Count(); ++k) acc ^= std::uint8_t(bitmap.SubImages[k].Bitmap->Width());
-    g_sink = acc;
     ::unlink(path.c_str());
     return 0;
 }

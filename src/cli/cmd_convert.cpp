@@ -1,10 +1,15 @@
 // vellorin-cli convert: loads an image file through the codec bridge and saves it in the format
 // the output's extension names, at the depth the image exporters would choose.
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/Commands.h"
 #include "io/ISee.h"
 #include "io/uPlugInImp.h"
+#include "platform/Files.h"
 
 namespace vellorin::cli {
 
@@ -14,10 +19,28 @@ constexpr const char* kHelp =
     "Usage: vellorin-cli convert [--depth BITS] IN OUT\n"
     "Reads the image file IN and writes it as OUT, in the format OUT's extension names\n"
     "(see 'vellorin-cli formats'). The depth written is the image's own when the format can\n"
-    "write it, else the format's default depth.\n\n"
+    "write it, else the format's default depth.\n"
+    "Note: inputs must be regular files; a named pipe or a device is refused.\n\n"
     "Options:\n"
     "  --depth BITS  write at BITS bits per pixel (1, 4, 8, 16 or 24; others write 24)\n"
     "  --help        show this help\n";
+
+// The bridge's own message, with the system's reason after it when there is one.
+std::string WithReason(const std::string& message, const std::string& reason) {
+    return reason.empty() ? message : message + " (" + reason + ")";
+}
+
+// Why a file could not be written as `out`: its folder missing or closed to us, else what the
+// system said last (a full disk, a read-only file system).
+std::string WhyNotWritten(const std::string& out, int savedErrno) {
+    const auto slash = out.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return savedErrno ? std::strerror(savedErrno) : "";
+}
 
 int Run(const std::vector<std::string>& args) {
     std::vector<std::string> files;
@@ -61,6 +84,19 @@ int Run(const std::vector<std::string>& args) {
     const std::string& out = files[1];
 
     TISeeBitmap image;
+    const std::string fileError = ISeeErrorText(ER_FILERWERR);
+    if (const TISeeImageIO* format = image.FindFormat(ExtractExt(in)); format && format->LoadProc) {
+        // Only a regular file goes to the codec: a pipe or a device would block it or never end.
+        std::string error;
+        const int fd = OpenRegularFileForReading(in, &error);
+        if (fd < 0) {
+            const std::string prefix = in + ": ";
+            const std::string reason = error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+            std::cerr << "vellorin-cli convert: " << in << ": " << WithReason(fileError, reason) << "\n";
+            return kExitFailed;
+        }
+        ::close(fd);
+    }
     image.LoadFromFile(in);
     if (image.Empty()) {
         std::cerr << "vellorin-cli convert: " << in << ": " << image.LastError << "\n";
@@ -85,8 +121,11 @@ int Run(const std::vector<std::string>& args) {
         image.SetPixelFormat(pf);
     }
     // An extension without a writable format is refused by SaveAs with the bridge's message.
+    errno = 0;
     if (!image.SaveAs(ext, out)) {
-        std::cerr << "vellorin-cli convert: " << out << ": " << image.LastError << "\n";
+        const int savedErrno = errno;
+        const std::string reason = image.LastError == fileError ? WhyNotWritten(out, savedErrno) : "";
+        std::cerr << "vellorin-cli convert: " << out << ": " << WithReason(image.LastError, reason) << "\n";
         return kExitFailed;
     }
     return kExitOk;

@@ -30,6 +30,10 @@ int DepthOfBits(int bits);
 // 3 -> 8 bits, 4 -> 16 bits, every other index -> 24 bits.
 TPixelFormat PixelFormatForDepth(int index);
 
+// The largest side of an icon page made from a picture without a size asked for (TQvIcon::
+// AddPageFromBitmap reduces longer sides to it): what an importer asks the codecs to fit.
+constexpr int kIconPageSide = 128;
+
 // The library's message for a load or save result code; "Unknown error." for codes outside 1..8.
 std::string ISeeErrorText(int code);
 
@@ -112,6 +116,10 @@ public:
     TISeePlayOrder PlayOrder;
     TISeeSubImageList SubImages;
     std::uint32_t Info3 = 0;
+    // Above 0: the next loads may give the main image already scaled down by area averaging to
+    // at most this many pixels a side (each side on its own), at 24 bits, where the codec can
+    // decode row by row: a picture that becomes an icon page then never exists in full.
+    int FitWithin = 0;
 
     int FormatCount() const { return static_cast<int>(formats_->size()); }
     const TISeeImageIO& Formats(int i) const { return *formats_->at(static_cast<std::size_t>(i)); }

@@ -1,5 +1,6 @@
 // TISeeBitmap::LoadFromFile: the library's load entry, depth normalisation, and drawing the
 // record and its extra images into bitmaps.
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -115,6 +116,43 @@ void FlipRows(std::uint8_t* data, std::size_t row, std::uint32_t height) {
         std::memcpy(a, b, row);
         std::memcpy(b, tmp.data(), row);
     }
+}
+
+// A 1-bit image becomes a 4-bit bitmap, as drawing would make it, but byte by byte from the
+// record's rows (already in DIB order): each byte of eight pixels gives four bytes of two.
+// False when the palette does not hold both colours (drawing then maps the missing one).
+bool ExpandOneBitImage(TBitmap& bmp, const INFOSTR& rec, bool& failed) {
+    if (rec.pal_count != 2) return false;
+    static const auto table = [] {
+        std::array<std::array<std::uint8_t, 4>, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            for (int k = 0; k < 4; ++k)
+                t[std::size_t(v)][std::size_t(k)] =
+                    std::uint8_t((((v >> (7 - 2 * k)) & 1) << 4) | ((v >> (6 - 2 * k)) & 1));
+        return t;
+    }();
+    const std::uint32_t w = rec.width, h = rec.height;
+    const std::size_t row = std::size_t(TDibDescription::RowBytes(int(w), 4));
+    const std::size_t sourceBytes = (std::size_t(w) + 7) / 8;
+    // Pixels after the last one of a row are cleared, not taken from the source's padding.
+    const std::uint8_t lastMask = std::uint8_t(0xFF << ((8 - w % 8) % 8));
+    TPixelBuffer block = TPixelBuffer::Allocate(row * h);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        const auto* src = static_cast<const std::uint8_t*>(rec.pp_line_addr[y]);
+        std::uint8_t* dst = block.data() + std::size_t(y) * row;
+        for (std::size_t i = 0; i < sourceBytes; ++i) {
+            const std::uint8_t v = i + 1 == sourceBytes ? std::uint8_t(src[i] & lastMask) : src[i];
+            std::memcpy(dst + 4 * i, table[v].data(), 4);
+        }
+        std::memset(dst + 4 * sourceBytes, 0, row - 4 * sourceBytes);
+    }
+    const std::vector<TRGBQuad> colors = {TRGBQuad{rec.palette[0].blue, rec.palette[0].green, rec.palette[0].red, 0},
+                                          TRGBQuad{rec.palette[1].blue, rec.palette[1].green, rec.palette[1].red, 0}};
+    bmp.Clear();
+    failed = !bmp.AdoptPixels(int(w), int(h), TPixelFormat::pf4bit, colors, std::move(block));
+    bmp.Transparent = rec.colorkey != RAZARUV_NO_COLORKEY;
+    if (bmp.Transparent) bmp.TransparentColor = rec.colorkey;
+    return true;
 }
 
 // The record's pixels become the bitmap's without a copy when they are already in its layout:
@@ -263,6 +301,7 @@ bool TISeeBitmap::LoadRecord(const std::string& fileName) {
         LastError = ISeeErrorText(ER_MEMORYERR);
         return false;
     }
+    if (FitWithin > 0) isirw_request_fit(rec.get(), std::uint32_t(FitWithin), std::uint32_t(FitWithin));
     int code = format->LoadProc(fileName.c_str(), rec.get());
     if (code != ER_SUCCESS) {
         LastError = ISeeErrorText(code);
@@ -285,7 +324,8 @@ bool TISeeBitmap::LoadRecord(const std::string& fileName) {
     // The bitmap takes the pixels over when their layout is its own; otherwise they are drawn
     // into it from the bottom-up form the library's row flip gives.
     bool failed = false;
-    if (!AdoptImage(*this, *rec, failed)) {
+    const bool taken = rec->bitcount == 1 ? ExpandOneBitImage(*this, *rec, failed) : AdoptImage(*this, *rec, failed);
+    if (!taken) {
         if (rec->order == ORDER_TOPDOWN) {
             code = _v_conv(rec.get());
             if (code != ER_SUCCESS) {

@@ -2,10 +2,12 @@
 #include "io/uIconIO.h"
 
 #include <new>
+#include <unistd.h>
 
 #include "icon/uIconList.h"
 #include "io/ISee.h"
 #include "io/uPlugInImp.h"
+#include "platform/Files.h"
 
 namespace vellorin {
 
@@ -101,6 +103,15 @@ bool TIconIO::ImportFile(TQvIconList& list, const std::string& fileName, int& co
         LastError = "Not support this file.";
         return false;
     }
+    // Only a regular file goes to an importer: a named pipe or a device would block its reader
+    // or never end. The check opens without blocking and says what the file is.
+    std::string refused;
+    const int fd = OpenRegularFileForReading(fileName, &refused);
+    if (fd < 0) {
+        LastError = refused;
+        return false;
+    }
+    ::close(fd);
     try {
         if (importer->Has(ioImportPages)) {
             std::uint16_t pages = 0;
@@ -110,16 +121,21 @@ bool TIconIO::ImportFile(TQvIconList& list, const std::string& fileName, int& co
             }
             const std::string base = ExtractBaseName(fileName);
             for (std::uint16_t k = 0; k < pages; ++k) {
-                TBitmap bitmap;
-                std::uint16_t page = k;
-                if (!importer->ImportPage(fileName, page, &bitmap)) {
-                    LastError = importer->LastError;
-                    return false;
-                }
                 auto icon = std::make_unique<TQvIcon>();
-                if (!icon->AddPageFromBitmap(bitmap, false, 0, 0)) {
-                    LastError = icon->LastError;
-                    return false;
+                {
+                    // The picture lives only while its page is made, and an image file's codec
+                    // may give it already fitted to the page's size.
+                    TISeeBitmap bitmap;
+                    bitmap.FitWithin = kIconPageSide;
+                    std::uint16_t page = k;
+                    if (!importer->ImportPage(fileName, page, &bitmap)) {
+                        LastError = importer->LastError;
+                        return false;
+                    }
+                    if (!icon->AddPageFromBitmap(bitmap, false, 0, 0)) {
+                        LastError = icon->LastError;
+                        return false;
+                    }
                 }
                 icon->SetName(importer->Has(ioNumberedNames) ? base + "_" + std::to_string(k + 1) : base);
                 list.Add(std::move(icon));

@@ -1,6 +1,7 @@
 // The importers: icon and cursor files, program files (CPL, OCX), icon libraries, ILB libraries,
 // image files through the codec bridge, and screen capture through the GUI's capture source.
 #include <new>
+#include <utility>
 
 #include "formats/uICL.h"
 #include "formats/uIcoFile.h"
@@ -159,7 +160,15 @@ TIconImport_Imagefile::TIconImport_Imagefile(const TISeeImageIO& format) {
 
 bool TIconImport_Imagefile::ImportPage(const std::string& fileName, std::uint16_t& page, TBitmap* bitmap) {
     return Guarded(LastError, [&] {
+        // A format without extra images holds one picture: counting it needs no decoding (a large
+        // picture would otherwise be decoded twice); a damaged file fails when its page is read.
+        if (!bitmap && !Has(ioNumberedNames)) {
+            page = 1;
+            return true;
+        }
         TISeeBitmap image;
+        // A bitmap of the bridge's own kind may ask for a picture that fits a size (an icon page).
+        if (const auto* asked = dynamic_cast<const TISeeBitmap*>(bitmap)) image.FitWithin = asked->FitWithin;
         image.LoadFromFile(fileName);
         if (image.Empty()) {
             LastError = image.LastError;
@@ -169,12 +178,13 @@ bool TIconImport_Imagefile::ImportPage(const std::string& fileName, std::uint16_
             page = static_cast<std::uint16_t>(image.SubImages.Count() + 1);
             return true;
         }
-        // Without extra images (or past them) every page number gives the main image.
+        // Without extra images (or past them) every page number gives the main image. The
+        // picture is handed over, not copied: it may be hundreds of megabytes.
         int extra = page - 1;
         if (page >= 1 && extra < image.SubImages.Count() && image.SubImages[extra].Bitmap)
-            *bitmap = *image.SubImages[extra].Bitmap;
+            *bitmap = std::move(*image.SubImages[extra].Bitmap);
         else
-            *bitmap = static_cast<const TBitmap&>(image);
+            *bitmap = std::move(static_cast<TBitmap&>(image));
         return true;
     });
 }
@@ -182,16 +192,16 @@ bool TIconImport_Imagefile::ImportPage(const std::string& fileName, std::uint16_
 bool TIconImport_Imagefile::Import(TQvIconList& list, const std::string& fileName, int& count) {
     return Guarded(LastError, [&] {
         TISeeBitmap image;
+        image.FitWithin = kIconPageSide; // the main image only becomes an icon page
         image.LoadFromFile(fileName);
         if (image.Empty()) {
             LastError = image.LastError;
             return false;
         }
         const std::string name = ExtractBaseName(fileName);
-        auto addFrom = [&](const TBitmap& source) {
-            TBitmap copy(source);
+        auto addFrom = [&](TBitmap& source) {
             auto icon = std::make_unique<TQvIcon>();
-            if (!icon->AddPageFromBitmap(copy, false, 0, 0)) {
+            if (!icon->AddPageFromBitmap(source, false, 0, 0)) {
                 LastError = icon->LastError;
                 return false;
             }

@@ -94,6 +94,13 @@ RAZARUV_API LPINFOSTR isirw_alloc_INFOSTR(void);
 RAZARUV_API LPINFOSTR isirw_free_INFOSTR(LPINFOSTR info); /* returns NULL */
 RAZARUV_API LPSUBIMGBLOCK isirw_alloc_SUBIMGBLOCK(void);
 
+/* Asks the next load into `info` for its main image fitted within maxWidth x maxHeight pixels
+ * (each side on its own, as an icon page is made): a loader that can do so scales the picture
+ * down by area averaging while its rows are decoded and delivers it at 24 bits, without ever
+ * holding the whole picture; the others deliver the whole picture. 0 x 0 withdraws the request.
+ * The request lives in the record's reserved bytes. */
+RAZARUV_API void isirw_request_fit(LPINFOSTR info, uint32_t maxWidth, uint32_t maxHeight);
+
 /* Converters between the library's in-byte pixel order and the DIB order, and of depths. */
 RAZARUV_API void _1_to_cross(LPINFOSTR info);
 RAZARUV_API void _4_to_cross(LPINFOSTR info);

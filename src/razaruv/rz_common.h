@@ -15,6 +15,26 @@ namespace razaruv {
 constexpr std::uint32_t kMaxSide = 32768;
 constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 30;
 
+// No file is read beyond this many bytes: the largest picture the caps allow, uncompressed, plus
+// room for headers, tables and comments. Anything longer is refused before it is all read (a
+// pipe or a device that never ends stops here too).
+constexpr std::uint64_t kMaxInputBytes = kMaxPixels + (std::uint64_t(64) << 20);
+
+// Whether a picture can come out of the bytes a file holds, checked before anything is allocated.
+// Each format states how far its data can expand at most; a picture that claims more is refused
+// as damaged, so a file of a few bytes cannot claim gigabytes.
+// `pixelsPerByte`: the most pixels one byte of the file can describe.
+inline bool PixelsFitInput(std::uint64_t inputBytes, std::uint64_t width, std::uint64_t height,
+                           std::uint64_t pixelsPerByte) {
+    return width * height <= inputBytes * pixelsPerByte;
+}
+// `bytesPerByte`: the most bytes of decoded data one byte of the file can give.
+inline bool DataFitsInput(std::uint64_t inputBytes, std::uint64_t decodedBytes, std::uint64_t bytesPerByte) {
+    return decodedBytes <= inputBytes * bytesPerByte;
+}
+// A zlib (deflate) stream expands at most 1032 times: a 258-byte match costs at least two bits.
+constexpr std::uint64_t kDeflateExpansion = 1032;
+
 // Bytes of one row at `bits` per pixel, padded to 4 bytes.
 inline std::uint32_t RowBytes(std::uint32_t width, std::uint32_t bits) {
     return static_cast<std::uint32_t>(((std::uint64_t(width) * bits + 31) / 32) * 4);
@@ -24,6 +44,36 @@ bool DimensionsAcceptable(std::uint32_t width, std::uint32_t height);
 
 // Reads a whole file; ER_SUCCESS, ER_FILERWERR when it cannot be read, ER_MEMORYERR.
 int ReadFile(const char* filename, std::vector<std::uint8_t>& out);
+
+// The fitted size a caller asked for with isirw_request_fit, when it is smaller than the
+// picture on some side (each side is fitted on its own): true with fitWidth x fitHeight.
+bool FitRequested(const INFOSTR* info, std::uint32_t width, std::uint32_t height, std::uint32_t& fitWidth,
+                  std::uint32_t& fitHeight);
+
+// Scales a main image down while a decoder hands over its rows, top row first, into a 24-bit
+// picture of the fitted size in the record: memory for the fitted picture and one row.
+// Nothing here throws or jumps, so the decoders may call it from their setjmp functions.
+class FitSink {
+public:
+    FitSink();
+    ~FitSink();
+    FitSink(const FitSink&) = delete;
+    FitSink& operator=(const FitSink&) = delete;
+    // Allocates the record's fitted picture (width, height, 24 bits, masks). ER_* code.
+    int Start(LPINFOSTR info, std::uint32_t width, std::uint32_t height, std::uint32_t fitWidth,
+              std::uint32_t fitHeight);
+    // One row of B,G,R pixels `step` bytes apart (3 or 4).
+    bool AddBgr(const std::uint8_t* row, int step);
+    // One row of indexes of 1, 2, 4 or 8 bits, leftmost pixel in the high bits, with its
+    // palette (indexes past `count` are black).
+    bool AddIndexed(const std::uint8_t* row, std::uint32_t bits, const PALITEM* palette, std::uint32_t count);
+    // True once every row has arrived.
+    bool Done() const;
+
+private:
+    struct State;
+    State* state_ = nullptr;
+};
 
 // The bytes of a file being decoded, held in a block each thread keeps between loads: a run of
 // loads then reuses memory it already has instead of asking the system for fresh pages each

@@ -4,176 +4,69 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/DibReader.h"
 #include "rz_codec1.h"
 
 namespace razaruv {
 
-using vellorin::ByteReader;
-using vellorin::RangeFits;
-
 namespace {
-
-enum : std::uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6 };
 
 struct RecordDeleter {
     void operator()(LPINFOSTR p) const { isirw_free_INFOSTR(p); }
 };
 using RecordPtr = std::unique_ptr<INFOSTR, RecordDeleter>;
 
-// Expands RLE8 or RLE4 data into 8-bit indices. Rows run bottom-up in the file; pixels that
-// fall outside the image are dropped, a short stream leaves the rest at index 0.
-int DecodeRle(LPINFOSTR out, ByteReader r, bool rle4) {
-    std::uint32_t x = 0, y = 0; // y counted from the bottom
-    const std::uint32_t w = out->width, h = out->height;
-    auto put = [&](std::uint8_t v) {
-        if (x < w && y < h) Row(out, h - 1 - y)[x] = v;
-        ++x;
-    };
-    while (y < h) {
-        std::uint8_t n = r.u8();
-        std::uint8_t c = r.u8();
-        if (!r.ok()) return ER_BADIMAGE;
-        if (n > 0) {
-            for (std::uint32_t i = 0; i < n; ++i)
-                put(rle4 ? ((i & 1) ? (c & 0x0F) : (c >> 4)) : c);
-        } else if (c == 0) {
-            x = 0;
-            ++y;
-        } else if (c == 1) {
-            break;
-        } else if (c == 2) {
-            x += r.u8();
-            y += r.u8();
-            if (!r.ok()) return ER_BADIMAGE;
-        } else {
-            std::uint32_t bytes = rle4 ? (c + 1u) / 2 : c;
-            auto data = r.bytes(bytes);
-            if (!r.ok()) return ER_BADIMAGE;
-            for (std::uint32_t i = 0; i < c; ++i)
-                put(rle4 ? ((i & 1) ? (data[i / 2] & 0x0F) : (data[i / 2] >> 4)) : data[i]);
-            if (bytes & 1) r.skip(1);
-        }
+int CodeOf(vellorin::dib::TDibFault fault) {
+    switch (fault) {
+    case vellorin::dib::TDibFault::None: return ER_SUCCESS;
+    case vellorin::dib::TDibFault::NotDib: return ER_NONIMAGE;
+    case vellorin::dib::TDibFault::Unsupported: return ER_NSIMGFOR;
+    default: return ER_BADIMAGE;
     }
-    return ER_SUCCESS;
 }
 
-// Decodes the colour part of a DIB into a record at its own depth (library order).
+// Decodes the colour part of a DIB into a record at its own depth (library order); the shared
+// DIB reader checks the header, the table and the caps.
 int DecodeColour(LPINFOSTR out, std::span<const std::uint8_t> dib, std::uint64_t pixelOffset, bool iconPage,
-                 std::uint64_t* endOfPixels) {
-    ByteReader r(dib);
-    std::uint32_t biSize = r.u32le();
-    std::int64_t width, height;
-    std::uint32_t bits, compression = BI_RGB, clrUsed = 0;
-    std::uint32_t masks[4] = {0, 0, 0, 0};
-    std::uint32_t palEntrySize = 4;
-    std::uint64_t palOffset;
-    if (biSize == 12) {
-        width = r.u16le();
-        height = r.i16le();
-        r.u16le();
-        bits = r.u16le();
-        palEntrySize = 3;
-        palOffset = 12;
-    } else if (biSize >= 40 && biSize <= 1024) {
-        width = r.i32le();
-        height = r.i32le();
-        r.u16le();
-        bits = r.u16le();
-        compression = r.u32le();
-        r.u32le();
-        r.u32le();
-        r.u32le();
-        clrUsed = r.u32le();
-        palOffset = biSize;
-        if (compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS) {
-            // A plain 40-byte header keeps its masks right after it; longer headers hold them.
-            ByteReader m =
-                biSize >= 52 ? r.sub(40, 16) : r.sub(40, compression == BI_ALPHABITFIELDS ? 16 : 12);
-            masks[0] = m.u32le();
-            masks[1] = m.u32le();
-            masks[2] = m.u32le();
-            if (compression == BI_ALPHABITFIELDS || biSize >= 56) masks[3] = m.u32le();
-            if (!m.ok() && compression == BI_BITFIELDS && biSize < 56 && masks[2] == 0) return ER_BADIMAGE;
-            if (biSize == 40) palOffset += compression == BI_ALPHABITFIELDS ? 16 : 12;
-        }
-    } else {
-        return ER_NONIMAGE;
+                 vellorin::dib::TDibLayout& layout) {
+    namespace d = vellorin::dib;
+    if (d::TDibResult read = d::ReadDibLayout(dib, pixelOffset, iconPage, layout); !read) return CodeOf(read.Fault);
+    const auto w = static_cast<std::uint32_t>(layout.Width), h = static_cast<std::uint32_t>(layout.Height);
+    const auto bits = static_cast<std::uint32_t>(layout.BitCount);
+    out->pal_count = static_cast<std::uint32_t>(layout.Colors.size());
+    for (std::size_t i = 0; i < layout.Colors.size(); ++i) {
+        const vellorin::TRGBQuad& q = layout.Colors[i];
+        out->palette[i] = PALITEM{q.rgbBlue, q.rgbGreen, q.rgbRed, 0};
     }
-    if (!r.ok()) return ER_BADIMAGE;
-    if (iconPage) height /= 2;
-    bool topDown = height < 0;
-    if (topDown) height = -height;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return ER_BADIMAGE;
-    if (!DimensionsAcceptable(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
-        return ER_BADIMAGE;
-    const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
 
-    bool rle = compression == BI_RLE8 || compression == BI_RLE4;
-    if (rle && (topDown || iconPage || bits != (compression == BI_RLE8 ? 8u : 4u))) return ER_BADIMAGE;
-    if (!rle && compression != BI_RGB && compression != BI_BITFIELDS && compression != BI_ALPHABITFIELDS)
-        return ER_NSIMGFOR;
-    if (compression != BI_RGB && !rle && bits != 16 && bits != 32) return ER_BADIMAGE;
-    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return ER_BADIMAGE;
-
-    // Colour table: up to 256 entries are used; a larger count only moves the pixel start.
-    std::uint64_t palEntries = 0;
-    if (bits <= 8)
-        palEntries = clrUsed ? clrUsed : (1u << bits);
-    else
-        palEntries = clrUsed;
-    if (palEntries > 65536) return ER_BADIMAGE;
-    if (bits <= 8) {
-        std::uint32_t used =
-            static_cast<std::uint32_t>(palEntries > (1u << bits) ? (1u << bits) : palEntries);
-        ByteReader p = r.sub(palOffset, std::uint64_t(used) * palEntrySize);
-        if (!p.ok()) return ER_BADIMAGE;
-        out->pal_count = used;
-        for (std::uint32_t i = 0; i < used; ++i) {
-            out->palette[i].blue = p.u8();
-            out->palette[i].green = p.u8();
-            out->palette[i].red = p.u8();
-            out->palette[i].reserved = 0;
-            if (palEntrySize == 4) p.u8();
-        }
-    }
-    std::uint64_t start = pixelOffset ? pixelOffset : palOffset + palEntries * palEntrySize;
-
-    if (rle) {
-        int rc = AllocImage(out, w, h, 8, ORDER_BOTTOMUP);
+    if (layout.Rle()) {
+        int rc = AllocImage(out, w, h, 8, ORDER_TOPDOWN);
         if (rc != ER_SUCCESS) return rc;
-        if (start > dib.size()) return ER_BADIMAGE;
-        rc = DecodeRle(out, r.sub(start, dib.size() - start), compression == BI_RLE4);
-        *endOfPixels = dib.size();
-        return rc;
+        return CodeOf(d::ExpandRle(dib, layout, static_cast<std::uint8_t*>(out->p_bit_data), RowBytes(w, 8)).Fault);
     }
 
-    std::uint64_t rowBytes = RowBytes(w, bits);
-    if (!RangeFits(start, rowBytes * h, dib.size())) return ER_BADIMAGE;
     // Every byte is copied from the file, so the block needs no clearing; rows are stored top
     // row first whatever the file's order, which is the order the bitmaps use.
     int rc = AllocImage(out, w, h, bits, ORDER_TOPDOWN, /*zeroed=*/false);
     if (rc != ER_SUCCESS) return rc;
+    const std::uint64_t rowBytes = layout.RowBytes;
     for (std::uint32_t y = 0; y < h; ++y)
-        std::memcpy(Row(out, y), dib.data() + start + rowBytes * (topDown ? y : h - 1 - y), rowBytes);
-    *endOfPixels = start + rowBytes * h;
+        std::memcpy(Row(out, y), d::Row(dib, layout, static_cast<int>(y)), rowBytes);
     if (bits < 8) CrossBytes(static_cast<std::uint8_t*>(out->p_bit_data), rowBytes * h, bits);
-    if (bits == 16) {
-        if (compression == BI_RGB)
+    if (bits == 16 || bits == 32) {
+        if (layout.BitFields) {
+            out->r_mask = layout.RedMask, out->g_mask = layout.GreenMask, out->b_mask = layout.BlueMask;
+            out->a_mask = layout.AlphaMask;
+        } else {
             SetStandardMasks(out);
-        else
-            out->r_mask = masks[0], out->g_mask = masks[1], out->b_mask = masks[2], out->a_mask = masks[3];
-    } else if (bits == 32) {
-        if (compression == BI_RGB) {
-            SetStandardMasks(out);
+        }
+        if (bits == 32 && !layout.BitFields) {
             // A plain 32-bit DIB often leaves the fourth byte at zero: alpha only when used.
             bool anyAlpha = false;
-            const auto* d = static_cast<const std::uint8_t*>(out->p_bit_data);
+            const auto* p = static_cast<const std::uint8_t*>(out->p_bit_data);
             for (std::uint64_t i = 3; i < rowBytes * h && !anyAlpha; i += 4)
-                anyAlpha = d[i] != 0;
+                anyAlpha = p[i] != 0;
             if (!anyAlpha) out->a_mask = 0;
-        } else {
-            out->r_mask = masks[0], out->g_mask = masks[1], out->b_mask = masks[2], out->a_mask = masks[3];
         }
     } else if (bits == 24) {
         SetStandardMasks(out);
@@ -187,8 +80,8 @@ template <typename Image>
 int DecodeDib(Image* img, std::span<const std::uint8_t> dib, std::uint64_t pixelOffset, bool iconPage) {
     RecordPtr tmp(isirw_alloc_INFOSTR());
     if (!tmp) return ER_MEMORYERR;
-    std::uint64_t end = 0;
-    int rc = DecodeColour(tmp.get(), dib, pixelOffset, iconPage, &end);
+    vellorin::dib::TDibLayout layout;
+    int rc = DecodeColour(tmp.get(), dib, pixelOffset, iconPage, layout);
     if (rc != ER_SUCCESS) return rc;
     if (!iconPage) {
         MovePixels(img, tmp.get());
@@ -198,8 +91,7 @@ int DecodeDib(Image* img, std::span<const std::uint8_t> dib, std::uint64_t pixel
     // Icon page: colour and AND mask become B,G,R,A. A 32-bit page that carries alpha keeps it;
     // otherwise a set mask bit makes the pixel transparent (screen-inverting pixels included).
     const std::uint32_t w = tmp->width, h = tmp->height;
-    std::uint64_t maskRow = RowBytes(w, 1);
-    if (!RangeFits(end, maskRow * h, dib.size())) return ER_BADIMAGE;
+    const std::uint64_t maskRow = RowBytes(w, 1), end = layout.MaskOffset;
     rc = AllocImage(img, w, h, 32, ORDER_BOTTOMUP);
     if (rc != ER_SUCCESS) return rc;
     SetStandardMasks(img);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
@@ -27,11 +28,21 @@ int ReadInto(const char* filename, std::vector<std::uint8_t>& block, std::size_t
         struct stat st {};
         // One byte more than the size, so the end of the file is seen without another block.
         std::size_t want = 65536;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0)
-            want = static_cast<std::size_t>(st.st_size) + 1;
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+        if (regular && std::uint64_t(st.st_size) > kMaxInputBytes) {
+            ::close(fd);
+            return ER_MEMORYERR;
+        }
+        if (regular) want = static_cast<std::size_t>(st.st_size) + 1;
         if (block.size() < want) block.resize(want);
         for (;;) {
-            if (length == block.size()) block.resize(block.size() * 2); // the file grew, or is a pipe
+            if (length == block.size()) { // the file grew, or is a pipe: read on up to the bound
+                if (length > kMaxInputBytes) {
+                    rc = ER_MEMORYERR;
+                    break;
+                }
+                block.resize(std::min<std::size_t>(block.size() * 2, kMaxInputBytes + 1));
+            }
             const ssize_t n = ::read(fd, block.data() + length, block.size() - length);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {

@@ -107,6 +107,8 @@ int LoadGif(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
             totalPixels += std::uint64_t(gif.gif->Image.Width > 0 ? gif.gif->Image.Width : 0) *
                            std::uint64_t(gif.gif->Image.Height > 0 ? gif.gif->Image.Height : 0);
             if (totalPixels > kMaxPixels) return ER_BADIMAGE;
+            // An LZW code of at most 12 bits gives at most 4096 pixels: 2731 pixels a byte.
+            if (!PixelsFitInput(bytes.size(), totalPixels, 1, 2731)) return ER_BADIMAGE;
             int rc;
             if (frames == 0) {
                 rc = ReadFrame(gif.gif, info, fc);

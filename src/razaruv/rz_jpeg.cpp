@@ -90,13 +90,33 @@ void UseChunkSource(j_decompress_ptr cinfo, ChunkSource& src, const std::uint8_t
 
 struct JpegDecoded {
     std::uint32_t width, height, bits, stride;
-    std::uint8_t* pixels; // malloc'd, top row first
+    std::uint8_t* pixels; // malloc'd, top row first (one row when fitting)
     std::uint8_t* scratch;
     int error;
+    bool fitted; // the rows went into a FitSink, not into `pixels`
 };
 
-// Only this function runs under setjmp; nothing here has a destructor.
-void DecodeJpegCore(const std::uint8_t* data, std::size_t size, JpegDecoded* out) {
+// Each 8 x 8 block of a component coded at the greatest sampling takes at least one bit of
+// Huffman code, and two components sampled at half in different directions still leave blocks
+// of 8 x 16 pixels: a byte describes at most 1024 pixels. (Arithmetic coding can squeeze a blank
+// picture further; such files are held to the same bound.)
+constexpr std::uint64_t kJpegPixelsPerByte = 1024;
+// The decoder's whole-picture buffers (progressive files keep every coefficient) are held to
+// this; beyond it the decoder stops with an error instead of asking for more.
+constexpr long kJpegWorkingMemory = 512L << 20;
+
+// The smallest scale M/8 (M = 1..8) at which the decoder's own output still covers the fitted
+// size, so that it does the first part of the scaling while it decodes.
+int FittingScale(std::uint32_t width, std::uint32_t height, std::uint32_t fitWidth, std::uint32_t fitHeight) {
+    for (int m = 1; m < 8; ++m)
+        if ((std::uint64_t(width) * m + 7) / 8 >= fitWidth && (std::uint64_t(height) * m + 7) / 8 >= fitHeight)
+            return m;
+    return 8;
+}
+
+// Only this function runs under setjmp; nothing here has a destructor (the FitSink, when a
+// fitted picture is asked for, lives in the caller; `fitInto` is the record that receives it).
+void DecodeJpegCore(const std::uint8_t* data, std::size_t size, LPINFOSTR fitInto, FitSink* fit, JpegDecoded* out) {
     std::memset(out, 0, sizeof *out);
     out->error = ER_BADIMAGE;
     if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) {
@@ -118,9 +138,17 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, JpegDecoded* out
     jpeg_create_decompress(&cinfo);
     ChunkSource source;
     UseChunkSource(&cinfo, source, data, size);
+    cinfo.mem->max_memory_to_use = kJpegWorkingMemory;
     jpeg_read_header(&cinfo, TRUE);
-    if (!DimensionsAcceptable(cinfo.image_width, cinfo.image_height))
+    if (!DimensionsAcceptable(cinfo.image_width, cinfo.image_height) ||
+        !PixelsFitInput(size, cinfo.image_width, cinfo.image_height, kJpegPixelsPerByte))
         OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+    std::uint32_t fitWidth = 0, fitHeight = 0;
+    const bool fitting = fit && FitRequested(fitInto, cinfo.image_width, cinfo.image_height, fitWidth, fitHeight);
+    if (fitting) {
+        cinfo.scale_num = static_cast<unsigned>(FittingScale(cinfo.image_width, cinfo.image_height, fitWidth, fitHeight));
+        cinfo.scale_denom = 8;
+    }
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
         cinfo.out_color_space = JCS_GRAYSCALE;
@@ -136,14 +164,27 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, JpegDecoded* out
     out->width = cinfo.output_width;
     out->height = cinfo.output_height;
     out->stride = RowBytes(out->width, out->bits);
-    out->pixels = static_cast<std::uint8_t*>(std::calloc(std::size_t(out->stride) * out->height, 1));
+    if (fitting) {
+        fitWidth = std::min(fitWidth, out->width);
+        fitHeight = std::min(fitHeight, out->height);
+        out->error = fit->Start(fitInto, out->width, out->height, fitWidth, fitHeight);
+        if (out->error != ER_SUCCESS) OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+        out->error = ER_BADIMAGE;
+    }
+    // A fitted picture needs one row at a time.
+    out->pixels = static_cast<std::uint8_t*>(std::calloc(std::size_t(out->stride) * (fitting ? 1 : out->height), 1));
     if (cmyk) out->scratch = static_cast<std::uint8_t*>(std::malloc(std::size_t(out->width) * 4));
     if (!out->pixels || (cmyk && !out->scratch)) {
         out->error = ER_MEMORYERR;
         OnError(reinterpret_cast<j_common_ptr>(&cinfo));
     }
+    static const PALITEM* const grey = [] {
+        static PALITEM table[256];
+        for (int i = 0; i < 256; ++i) table[i] = PALITEM{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+        return table;
+    }();
     while (cinfo.output_scanline < cinfo.output_height) {
-        std::uint8_t* row = out->pixels + std::size_t(cinfo.output_scanline) * out->stride;
+        std::uint8_t* row = out->pixels + (fitting ? 0 : std::size_t(cinfo.output_scanline) * out->stride);
         JSAMPROW target = cmyk ? out->scratch : row;
         jpeg_read_scanlines(&cinfo, &target, 1);
         if (cmyk) {
@@ -158,11 +199,20 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, JpegDecoded* out
                 row[3 * x] = static_cast<std::uint8_t>(s[2] * s[3] / 255);
             }
         }
+        if (fitting && !(out->bits == 8 ? fit->AddIndexed(row, 8, grey, 256) : fit->AddBgr(row, 3))) {
+            out->error = ER_MEMORYERR;
+            OnError(reinterpret_cast<j_common_ptr>(&cinfo));
+        }
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     std::free(out->scratch);
     out->scratch = nullptr;
+    if (fitting) {
+        std::free(out->pixels);
+        out->pixels = nullptr;
+        out->fitted = true;
+    }
     out->error = ER_SUCCESS;
 }
 
@@ -242,8 +292,10 @@ extern "C" {
 int jpeg_load_image(const char* filename, LPINFOSTR info) {
     return LoadSingleImageFile(filename, info, [](LPINFOSTR img, std::span<const std::uint8_t> bytes) -> int {
         JpegDecoded d;
-        DecodeJpegCore(bytes.data(), bytes.size(), &d);
+        FitSink fit;
+        DecodeJpegCore(bytes.data(), bytes.size(), img, &fit, &d);
         if (d.error != ER_SUCCESS) return d.error;
+        if (d.fitted) return ER_SUCCESS;
         const int rc = AttachPixels(img, d.pixels, d.width, d.height, d.bits, ORDER_TOPDOWN);
         if (rc != ER_SUCCESS) return rc;
         SetStandardMasks(img);

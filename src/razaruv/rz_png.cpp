@@ -25,6 +25,7 @@ struct PngDecoded {
     PALITEM palette[256];
     std::uint32_t colorkey;
     int error;
+    bool fitted; // the rows went into a FitSink, not into `pixels`
 };
 
 struct PngSource {
@@ -45,8 +46,11 @@ void OnError(png_structp png, png_const_charp) {
 }
 void OnWarning(png_structp, png_const_charp) {}
 
-// Only this function and its libpng callees run under setjmp; nothing here has a destructor.
-void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, PngDecoded* out) {
+// Only this function and its libpng callees run under setjmp; nothing here has a destructor
+// (the FitSink, when a fitted picture is asked for, lives in the caller). `fitInto` is the
+// record that receives a fitted picture, or null.
+void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, LPINFOSTR fitInto, FitSink* fit,
+                   PngDecoded* out) {
     std::memset(out, 0, sizeof *out);
     out->colorkey = RAZARUV_NO_COLORKEY;
     out->error = ER_BADIMAGE;
@@ -83,6 +87,12 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, P
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, pinfo, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
     if (!DimensionsAcceptable(w, h)) png_error(png, "size");
+    // The rows, each with its filter byte, come out of the file's zlib data, which expands at
+    // most kDeflateExpansion times.
+    const std::uint64_t storedRow = (std::uint64_t(w) * png_get_channels(png, pinfo) * std::uint64_t(depth) + 7) / 8 + 1;
+    if (!DataFitsInput(size, storedRow * h, kDeflateExpansion)) png_error(png, "more pixels than the data holds");
+    std::uint32_t fitWidth = 0, fitHeight = 0;
+    const bool fitting = fit && interlace == PNG_INTERLACE_NONE && FitRequested(fitInto, w, h, fitWidth, fitHeight);
 
     png_bytep trans = nullptr;
     int transCount = 0;
@@ -145,11 +155,39 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, P
             out->colorkey = std::uint32_t(p.blue) << 16 | std::uint32_t(p.green) << 8 | p.red;
         }
     }
-    if (out->bits < 8) png_set_packswap(png); // the library's in-byte order: leftmost pixel lowest
+    // The library's in-byte order: leftmost pixel lowest (a fitted picture reads PNG's own order).
+    if (out->bits < 8 && !fitting) png_set_packswap(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, pinfo);
     out->width = w;
     out->height = h;
+    if (fitting) {
+        // Row by row into the fitted picture: one row of memory besides it.
+        out->error = fit->Start(fitInto, w, h, fitWidth, fitHeight);
+        if (out->error != ER_SUCCESS) png_error(png, "memory");
+        out->error = ER_BADIMAGE;
+        out->pixels = static_cast<std::uint8_t*>(std::malloc(png_get_rowbytes(png, pinfo) + 1));
+        if (!out->pixels) {
+            out->error = ER_MEMORYERR;
+            png_error(png, "memory");
+        }
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, out->pixels, nullptr);
+            const bool added = out->bits >= 24 ? fit->AddBgr(out->pixels, int(out->bits / 8))
+                                               : fit->AddIndexed(out->pixels, out->bits, out->palette, out->palCount);
+            if (!added) {
+                out->error = ER_MEMORYERR;
+                png_error(png, "memory");
+            }
+        }
+        png_read_end(png, nullptr);
+        std::free(out->pixels);
+        out->pixels = nullptr;
+        png_destroy_read_struct(&png, &pinfo, nullptr);
+        out->fitted = true;
+        out->error = ER_SUCCESS;
+        return;
+    }
     out->stride = RowBytes(w, out->bits);
     if (png_get_rowbytes(png, pinfo) > out->stride) png_error(png, "row size");
     // Every row is written whole by the decoder (interlaced ones too); only the padding after
@@ -174,7 +212,7 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, P
 }
 
 void DecodePng(const std::uint8_t* data, std::size_t size, bool forceRgba, PngDecoded* out) {
-    DecodePngCore(data, size, forceRgba, out);
+    DecodePngCore(data, size, forceRgba, nullptr, nullptr, out);
 }
 
 // Hands decoded pixels to a record or extra image.
@@ -338,8 +376,13 @@ extern "C" {
 int png_load_image(const char* filename, LPINFOSTR info) {
     return LoadSingleImageFile(filename, info, [](LPINFOSTR img, std::span<const std::uint8_t> bytes) -> int {
         PngDecoded d;
-        DecodePng(bytes.data(), bytes.size(), false, &d);
+        FitSink fit;
+        DecodePngCore(bytes.data(), bytes.size(), false, img, &fit, &d);
         if (d.error != ER_SUCCESS) return d.error;
+        if (d.fitted) {
+            img->colorkey = RAZARUV_NO_COLORKEY; // a fitted picture is made of averaged colours
+            return ER_SUCCESS;
+        }
         return StoreDecoded(img, d);
     });
 }

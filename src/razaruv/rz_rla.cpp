@@ -58,6 +58,8 @@ int LoadRla(std::span<const std::uint8_t> data, LPINFOSTR info) {
     if (mattes > 1 || storage != 0 || (chanBits != 0 && chanBits != 8)) return ER_NSIMGFOR;
     if (!DimensionsAcceptable(width, height)) return ER_BADIMAGE;
     if (std::uint64_t(height) * 4 > data.size() - kHeader) return ER_BADIMAGE;
+    // A run of two bytes repeats a value at most 128 times: at most 64 values a byte.
+    if (!PixelsFitInput(data.size(), width, std::uint64_t(height) * (channels + mattes), 64)) return ER_BADIMAGE;
 
     const std::uint32_t bits = mattes ? 32 : channels == 1 ? 8 : 24;
     int rc = StartImage(info, width, height, bits);

@@ -48,6 +48,12 @@ int LoadRle(std::span<const std::uint8_t> data, LPINFOSTR info) {
     if (!in.ok()) return ER_BADIMAGE;
 
     const bool alpha = flags & kAlpha;
+    // A run opcode of at most six bytes paints at most 65536 values of one channel, so one byte
+    // of the file paints at most 10923 values. Lines left to the background can be skipped for
+    // less, but no writer leaves most of a large picture to it; such a picture is refused.
+    constexpr std::uint64_t kValuesPerByte = 10923;
+    if (!PixelsFitInput(data.size(), width, std::uint64_t(height) * (ncolors + (alpha ? 1 : 0)), kValuesPerByte))
+        return ER_BADIMAGE;
     // One channel with a three-channel map is a palette image.
     const bool palette = ncolors == 1 && ncmap == 3;
     const std::uint32_t bits = alpha ? 32 : ncolors == 1 ? 8 : 24;

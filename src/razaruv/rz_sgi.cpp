@@ -52,6 +52,8 @@ int LoadSgi(std::span<const std::uint8_t> data, LPINFOSTR info) {
     const std::uint64_t rows = std::uint64_t(ysize) * zsize;
     if (storage == 0 && rows * xsize * bpc > data.size() - kHeader) return ER_BADIMAGE;
     if (storage == 1 && rows * 8 > data.size() - kHeader) return ER_BADIMAGE;
+    // A run of two bytes repeats a value at most 127 times: at most 64 values a byte.
+    if (storage == 1 && !PixelsFitInput(data.size(), xsize, rows, 64)) return ER_BADIMAGE;
 
     const std::uint32_t bits = zsize == 1 ? 8 : zsize == 3 ? 24 : 32;
     int rc = StartImage(info, xsize, ysize, bits);

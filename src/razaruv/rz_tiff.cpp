@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 #if defined(__x86_64__) || defined(__i386__)
@@ -37,6 +38,28 @@ int OnWarning(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
     return 1;
 }
 
+// The most bytes of pixel data one byte of the file can give, by compression: stored data as
+// it is; PackBits repeats a byte at most 128 times for two; an LZW code of 12 bits gives at
+// most 4096 bytes; deflate 1032 times; JPEG as its own decoder states; a fax row takes at least
+// one bit, so eight rows a byte. Compressions without a bound of ours get that of zstd's run
+// blocks, the largest of them.
+std::uint64_t TiffExpansion(std::uint16_t compression, std::uint32_t width) {
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 2731;
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: return kDeflateExpansion;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 1024 * 4; // 1024 pixels a byte, at most four bytes a pixel
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return 8 * ((std::uint64_t(width) + 7) / 8);
+    default: return 32768;
+    }
+}
+
 struct TiffCloser {
     TIFF* tif;
     ~TiffCloser() {
@@ -61,24 +84,39 @@ TIFF* OpenTiff(const char* filename, const char* mode, TiffErrors* errors, int f
 // Bilevel, grey and palette images stored in strips with one sample per pixel.
 int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::uint16_t bps,
                 std::uint16_t photometric, TiffErrors& errors) {
-    int rc = AllocImage(info, w, h, bps, ORDER_TOPDOWN);
-    if (rc != ER_SUCCESS) return rc;
     const std::uint32_t n = 1u << bps;
+    PALITEM palette[256] = {};
     if (photometric == PHOTOMETRIC_PALETTE) {
         std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) return ER_BADIMAGE;
-        info->pal_count = n;
         for (std::uint32_t i = 0; i < n; ++i)
-            info->palette[i] =
-                PALITEM{std::uint8_t(b[i] >> 8), std::uint8_t(g[i] >> 8), std::uint8_t(r[i] >> 8), 0};
+            palette[i] = PALITEM{std::uint8_t(b[i] >> 8), std::uint8_t(g[i] >> 8), std::uint8_t(r[i] >> 8), 0};
     } else {
-        SetGreyPalette(info, n);
-        if (photometric == PHOTOMETRIC_MINISWHITE)
-            for (std::uint32_t i = 0; i < n / 2; ++i)
-                std::swap(info->palette[i], info->palette[n - 1 - i]);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const auto v = static_cast<std::uint8_t>(i * 255 / (n - 1));
+            palette[photometric == PHOTOMETRIC_MINISWHITE ? n - 1 - i : i] = PALITEM{v, v, v, 0};
+        }
     }
     tmsize_t scan = TIFFScanlineSize(tif);
     if (scan <= 0 || static_cast<std::uint64_t>(scan) > RowBytes(w, bps)) return ER_BADIMAGE;
+
+    std::uint32_t fitWidth = 0, fitHeight = 0;
+    if (FitRequested(info, w, h, fitWidth, fitHeight)) {
+        // Row by row into the fitted picture (rows in the file's order: leftmost pixel highest).
+        FitSink fit;
+        int rc = fit.Start(info, w, h, fitWidth, fitHeight);
+        if (rc != ER_SUCCESS) return rc;
+        std::vector<std::uint8_t> row(RowBytes(w, bps));
+        for (std::uint32_t y = 0; y < h; ++y) {
+            if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || errors.failed) return ER_BADIMAGE;
+            if (!fit.AddIndexed(row.data(), bps, palette, n)) return ER_MEMORYERR;
+        }
+        return ER_SUCCESS;
+    }
+    int rc = AllocImage(info, w, h, bps, ORDER_TOPDOWN);
+    if (rc != ER_SUCCESS) return rc;
+    info->pal_count = n;
+    std::memcpy(info->palette, palette, sizeof(PALITEM) * n);
     for (std::uint32_t y = 0; y < h; ++y) {
         if (TIFFReadScanline(tif, Row(info, y), y, 0) < 0 || errors.failed) return ER_BADIMAGE;
     }
@@ -179,6 +217,20 @@ int LoadRgbScanlines(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h
     const std::uint32_t bits = spp == 4 ? 32 : 24;
     tmsize_t scan = TIFFScanlineSize(tif);
     if (scan <= 0 || static_cast<std::uint64_t>(scan) != std::uint64_t(w) * spp) return ER_BADIMAGE;
+    std::uint32_t fitWidth = 0, fitHeight = 0;
+    if (FitRequested(info, w, h, fitWidth, fitHeight)) {
+        FitSink fit;
+        int rc = fit.Start(info, w, h, fitWidth, fitHeight);
+        if (rc != ER_SUCCESS) return rc;
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(scan));
+        for (std::uint32_t y = 0; y < h; ++y) {
+            if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || errors.failed) return ER_BADIMAGE;
+            if (spp == 3) SwapRedBlue<3>(row.data(), w);
+            else SwapRedBlue<4>(row.data(), w);
+            if (!fit.AddBgr(row.data(), spp)) return ER_MEMORYERR;
+        }
+        return ER_SUCCESS;
+    }
     // Each row is read in place and its red and blue swapped there; only the padding after the
     // pixels is not written by the reader.
     int rc = AllocImage(info, w, h, bits, ORDER_TOPDOWN, /*zeroed=*/false);
@@ -264,6 +316,12 @@ int LoadTiff(const char* filename, LPINFOSTR info) {
     TIFFGetFieldDefaulted(tif.tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     if (!TIFFGetField(tif.tif, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = PHOTOMETRIC_MINISWHITE;
     if (!DimensionsAcceptable(w, h) || errors.failed) return ER_BADIMAGE;
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif.tif, TIFFTAG_COMPRESSION, &compression);
+    struct stat st {};
+    const std::uint64_t fileBytes = ::fstat(TIFFFileno(tif.tif), &st) == 0 ? std::uint64_t(st.st_size) : 0;
+    const std::uint64_t decoded = (std::uint64_t(w) * bps * spp + 7) / 8 * h;
+    if (!DataFitsInput(fileBytes, decoded, TiffExpansion(compression, w))) return ER_BADIMAGE;
 
     bool indexed = spp == 1 && !TIFFIsTiled(tif.tif) && (bps == 1 || bps == 2 || bps == 4 || bps == 8) &&
                    (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE ||

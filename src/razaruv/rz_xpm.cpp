@@ -188,6 +188,8 @@ int LoadXpm(std::span<const std::uint8_t> data, LPINFOSTR info) {
             if (none[i]) colours[i] = key;
     }
 
+    // Every pixel is written out as its code of `cpp` characters.
+    if (!PixelsFitInput(data.size(), width, std::uint64_t(height) * cpp, 1)) return ER_BADIMAGE;
     const std::uint32_t bits = ncolors <= 2 ? 1 : ncolors <= 16 ? 4 : ncolors <= 256 ? 8 : 24;
     int rc = StartImage(info, std::uint32_t(width), std::uint32_t(height), bits);
     if (rc != ER_SUCCESS) return rc;

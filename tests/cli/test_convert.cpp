@@ -172,6 +172,7 @@ TEST(Convert, ExitStatusesAndMessages) {
     fs::path src = dir / "src.ppm";
     WriteSourcePpm(src);
     std::string out = (dir / "out.png").string();
+    fs::create_directories(dir / "folder.png");
 
     struct Case {
         std::vector<std::string> args;
@@ -185,11 +186,13 @@ TEST(Convert, ExitStatusesAndMessages) {
         {{"convert", "--depth", src.string(), out}, 2, "--depth"},
         {{"convert", "--depth", "3", src.string(), out}, 2, "--depth takes"},
         {{"convert", "--depth", "16", src.string(), out}, 2, "cannot write 16 bits"},
-        {{"convert", (dir / "missing.png").string(), out}, 1, "File read/write failed."},
+        {{"convert", (dir / "missing.png").string(), out}, 1, "missing.png: File read/write failed. (No such file or directory)"},
+        {{"convert", (dir / "folder.png").string(), out}, 1, "folder.png: File read/write failed. (is a folder, not a file)"},
         {{"convert", (dir / "src.xyz").string(), out}, 1, "Not support this file type."},
         {{"convert", src.string(), (dir / "out.ico").string()}, 1, "No support this file type."},
         {{"convert", src.string(), (dir / "out").string()}, 1, "No support this file type."},
-        {{"convert", src.string(), (dir / "no" / "out.png").string()}, 1, "File read/write failed."},
+        {{"convert", src.string(), (dir / "no" / "out.png").string()}, 1,
+         "out.png: File read/write failed. (No such file or directory)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "no arguments");
@@ -204,6 +207,7 @@ TEST(Convert, ExitStatusesAndMessages) {
     CliResult help = RunCli({"convert", "--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("Usage: vellorin-cli convert"), std::string::npos);
+    EXPECT_NE(help.Out.find("inputs must be regular files"), std::string::npos);
     fs::remove_all(dir);
 }
 

@@ -1,0 +1,114 @@
+// Fitted loads: a bridge asked for a picture of at most 128 pixels a side gets from the codecs
+// that decode row by row (PNG, TIFF, JPEG) the same picture that loading it whole and scaling it
+// down gives; the rest, and pictures that already fit, load whole.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "formats/TempDir.h"
+#include "io/ISee.h"
+#include "platform/Resample.h"
+
+using namespace vellorin;
+using fixtures::TempDir;
+
+namespace {
+
+// A picture with smooth gradients, a few sharp edges and (in 32 bits) varying alpha.
+TISeeBitmap* Paint(TISeeBitmap& b, int w, int h, TPixelFormat pf) {
+    b.SetPixelFormat(TPixelFormat::pf32bit);
+    b.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool edge = (x / 17 + y / 13) % 5 == 0;
+            const std::uint32_t a = std::uint32_t((x * 7 + y) % 256);
+            b.SetPixelARGB(x, y, (a << 24) | (std::uint32_t(edge ? 255 : x * 255 / w) << 16) |
+                                     (std::uint32_t(y * 255 / h) << 8) | std::uint32_t((x + y) & 0xFF));
+        }
+    b.SetPixelFormat(pf);
+    return &b;
+}
+
+// The picture loaded whole and scaled down as a page would be.
+std::vector<std::uint8_t> WholeThenReduced(const std::string& file, int& w, int& h) {
+    TISeeBitmap whole;
+    whole.LoadFromFile(file);
+    EXPECT_FALSE(whole.Empty()) << whole.LastError;
+    w = std::min(whole.Width(), kIconPageSide), h = std::min(whole.Height(), kIconPageSide);
+    std::vector<std::uint8_t> out(std::size_t(w) * h * 3);
+    pixel::ReduceToBgr(whole, w, h, [&](int y) { return out.data() + std::size_t(y) * w * 3; });
+    return out;
+}
+
+std::vector<std::uint8_t> Rows(const TBitmap& b) {
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + b.Width() * 3);
+    return out;
+}
+
+struct Case {
+    const char* name;
+    const char* ext;
+    TPixelFormat pf;
+    int w, h;
+    bool fitted;   // the codec fits the picture while decoding; else it loads whole
+    int worst;     // the largest difference of a channel from the whole picture reduced
+    double mean;   // and the mean difference
+};
+
+class FittedLoad : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FittedLoad, GivesThePictureScaledDownAsAWholeLoadWould) {
+    const Case& c = GetParam();
+    TempDir dir;
+    const std::string file = dir / (std::string("p.") + c.ext);
+    TISeeBitmap source;
+    ASSERT_TRUE(Paint(source, c.w, c.h, c.pf)->SaveAs(c.ext, file)) << source.LastError;
+
+    TISeeBitmap fitted;
+    fitted.FitWithin = kIconPageSide;
+    fitted.LoadFromFile(file);
+    ASSERT_FALSE(fitted.Empty()) << fitted.LastError;
+    if (!c.fitted) {
+        EXPECT_EQ(fitted.Width(), c.w);
+        EXPECT_EQ(fitted.Height(), c.h);
+        return;
+    }
+    int w = 0, h = 0;
+    const std::vector<std::uint8_t> want = WholeThenReduced(file, w, h);
+    ASSERT_EQ(fitted.Width(), w);
+    ASSERT_EQ(fitted.Height(), h);
+    if (c.w > kIconPageSide || c.h > kIconPageSide) EXPECT_EQ(fitted.PixelFormat(), TPixelFormat::pf24bit);
+    fitted.SetPixelFormat(TPixelFormat::pf24bit);
+    const std::vector<std::uint8_t> got = Rows(fitted);
+    ASSERT_EQ(got.size(), want.size());
+    int worst = 0;
+    double total = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const int d = std::abs(int(got[i]) - int(want[i]));
+        worst = std::max(worst, d);
+        total += d;
+    }
+    EXPECT_LE(worst, c.worst);
+    EXPECT_LE(total / double(got.size()), c.mean);
+}
+
+const Case kCases[] = {
+    {"PngBilevel", "PNG", TPixelFormat::pf1bit, 1000, 300, true, 0, 0},
+    {"PngPalette4", "PNG", TPixelFormat::pf4bit, 257, 129, true, 0, 0},
+    {"PngPalette8", "PNG", TPixelFormat::pf8bit, 300, 140, true, 0, 0},
+    {"PngRgb", "PNG", TPixelFormat::pf24bit, 640, 480, true, 0, 0},
+    {"PngRgba", "PNG", TPixelFormat::pf32bit, 200, 500, true, 0, 0},
+    {"PngThatFits", "PNG", TPixelFormat::pf24bit, 128, 100, true, 0, 0},
+    {"TiffBilevel", "TIF", TPixelFormat::pf1bit, 333, 222, true, 0, 0},
+    {"TiffGrey8", "TIF", TPixelFormat::pf8bit, 300, 300, true, 0, 0},
+    {"TiffRgb", "TIF", TPixelFormat::pf24bit, 513, 130, true, 0, 0},
+    // The JPEG decoder first averages whole 8 x 8 blocks by its own transform: near, not equal,
+    // and furthest at sharp edges.
+    {"Jpeg", "JPG", TPixelFormat::pf24bit, 1200, 900, true, 48, 2},
+    {"BmpLoadsWhole", "BMP", TPixelFormat::pf24bit, 300, 200, false, 0, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Formats, FittedLoad, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
