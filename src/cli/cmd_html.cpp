@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/uConf.h"
+#include "cli/CliIconIO.h"
 #include "cli/Commands.h"
 #include "cli/IconSelection.h"
 #include "html/uHTMLGenThread.h"
@@ -140,8 +141,7 @@ int Run(const std::vector<std::string>& args) {
     in.Title = TrimBlanks(titleGiven ? title : ExtractBaseName(library));
     if (std::string problem = CheckHTMLGenInputs(in); !problem.empty()) return UsageError("html", problem);
 
-    TIconIO io;
-    io.Initialize(SettingsFilePath());
+    TIconIO& io = SharedIconIO();
     TQvIconList list;
     int count = 0;
     if (!io.ImportFile(list, library, count)) {
