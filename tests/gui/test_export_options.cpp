@@ -114,34 +114,40 @@ private slots:
     }
 
     // The exporters' ShowOptions read the stored value, show it, and write only after OK.
-    void storedQualityOf150ShowsAs100AndOkStoresIt() {
-        const QString settings = NewSettings();
-        WritePrivateProfileString("PlugIn_Jpeg_SavePara", "Quality", "150", settings.toStdString());
-        TIconIO io;
-        io.Initialize(settings.toStdString());
-        TPlugInOptionsUI ui(nullptr);
-        io.SetExportOptionsUI(&ui);
-        TIconExport* jpeg = io.FindExporter("jpg");
-        QVERIFY(jpeg && jpeg->Has(ioHasOptions));
-        QString choice;
-        AnswerNextDialog("btnOK", [&](TfrmPlugInOpt& d) { choice = Get<QComboBox>(d, "combQuality")->currentText(); });
-        jpeg->ShowOptions();
-        QCOMPARE(choice, QString("Maximum"));
-        QCOMPARE(Stored(settings, "PlugIn_Jpeg_SavePara", "Quality"), QString("100"));
+    void exportersShowTheStoredValue_data() {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("afterOk");
+        QTest::newRow("quality 150") << "jpg" << "PlugIn_Jpeg_SavePara" << "Quality" << "150" << "combQuality"
+                                     << "Maximum" << "100";
+        QTest::newRow("stored type 7") << "pbm" << "PlugIn_Pnm_SavePara" << "StoredType" << "7" << "combCompress"
+                                       << "Text" << "0";
     }
-
-    void storedTypeOf7ShowsTextAndOkStores0() {
+    void exportersShowTheStoredValue() {
+        QFETCH(QString, ext);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(QString, list);
+        QFETCH(QString, shown);
+        QFETCH(QString, afterOk);
         const QString settings = NewSettings();
-        WritePrivateProfileString("PlugIn_Pnm_SavePara", "StoredType", "7", settings.toStdString());
+        WritePrivateProfileString(section.toStdString(), key.toStdString(), stored.toStdString(), settings.toStdString());
         TIconIO io;
         io.Initialize(settings.toStdString());
         TPlugInOptionsUI ui(nullptr);
         io.SetExportOptionsUI(&ui);
-        QString shown;
-        AnswerNextDialog("btnOK", [&](TfrmPlugInOpt& d) { shown = Get<QComboBox>(d, "combCompress")->currentText(); });
-        io.FindExporter("pbm")->ShowOptions();
-        QCOMPARE(shown, QString("Text"));
-        QCOMPARE(Stored(settings, "PlugIn_Pnm_SavePara", "StoredType"), QString("0"));
+        TIconExport* exporter = io.FindExporter(ext.toStdString());
+        QVERIFY(exporter && exporter->Has(ioHasOptions));
+        QString seen;
+        AnswerNextDialog("btnOK", [&](TfrmPlugInOpt& d) { seen = Get<QComboBox>(d, qPrintable(list))->currentText(); });
+        exporter->ShowOptions();
+        QCOMPARE(seen, shown);
+        QCOMPARE(Stored(settings, qPrintable(section), qPrintable(key)), afterOk);
     }
 
     void onlyOkWritesTheSetting() {
