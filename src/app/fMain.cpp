@@ -202,6 +202,7 @@ void TfrmMain::CreateActions() {
     connect(MakeAction("atHelp_About", tr("&About..."), tr("Displays program information, version number and copyright")),
             &QAction::triggered, this, &TfrmMain::atHelp_AboutExecute);
     CreateDialogActions();
+    CreateCaptureAction();
 }
 
 void TfrmMain::CreateMenus() {
@@ -238,7 +239,7 @@ void TfrmMain::CreateMenus() {
     icon->addAction(a("atIcon_Properties"));
 
     QMenu* tools = bar->addMenu(tr("&Tools"));
-    tools->addActions({a("atTool_Files"), a("atTool_Images")});
+    tools->addActions({a("atTool_Files"), a("atTool_Images"), a("atTool_Capture")});
     tools->addSeparator();
     tools->addAction(a("atTool_Search"));
     tools->addSeparator();
@@ -308,8 +309,7 @@ void TfrmMain::CreateStatusBar() {
 
 void TfrmMain::ConnectView() {
     connect(view_, &TZaRedirListView2::OnSelectedChange, this, [this] { SelectionChanged(); });
-    connect(view_, &TZaRedirListView2::OnDropFiles, this,
-            [this](TZaRedirListView2*, const QStringList& files) { AddFilesToLibrary(files); });
+    ConnectDragAndDrop();
     connect(view_, &TZaRedirListView2::OnMouseDown, this,
             [this](TZaRedirListView2*, Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
                 ShowPopupMenu(button, pos);

@@ -12,6 +12,7 @@
 #include "app/uShellEdit.h"
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
+#include "io/uPlugInImp.h"
 #include "view/uIconView2.h"
 
 class QAction;
@@ -58,7 +59,10 @@ public:
     // Dragging icons out: names in the temporary folder, the icons written there, clean-up.
     void GenerateTempFiles(QStringList& files) const;
     void CopyTempFiles(const QStringList& files) const;
-    void DeleteTempFiles(const QStringList& files) const;
+    static void DeleteTempFiles(const QStringList& files);
+    // Files dropped on the view: files imported as the Files command does, folders searched with
+    // their sub-folders; what fails is told on standard error only.
+    void AddDroppedFiles(const QStringList& dropped);
 
     TQvIconList& Document() { return document_; }
     TIconViewList& Adapter() { return adapter_; }
@@ -112,6 +116,8 @@ public slots:
     void atIcon_PropertiesExecute();
     void atFile_PropertiesExecute();
     void atFile_OptionsExecute();
+    // Tools > "Capture icon from screen...": the screen-capture importer's picture as a new icon.
+    void atTool_CaptureExecute();
     // Closing the format box: Specific mode with the chosen format.
     void ApplyFormatBox();
 
@@ -131,6 +137,8 @@ private:
     void ShowPopupMenu(Qt::MouseButton button, QPoint pos);
     QString NamePrefix() const;
     void CreateDialogActions();
+    void CreateCaptureAction();
+    void ConnectDragAndDrop();
     void CreatePopupMenu();
     void UpdateDialogActions();
     // The first selected item the view can place (it lies in the rows shown), or -1.
@@ -167,6 +175,7 @@ private:
     };
     std::vector<TPopupEntry> popupEntries_;
     bool dblClickOnIcon_ = false;
+    std::unique_ptr<TScreenCaptureSource> captureSource_;
 };
 
 } // namespace vellorin

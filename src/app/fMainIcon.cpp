@@ -7,7 +7,10 @@
 #include "app/fMain.h"
 #include "app/qt/Dialogs.h"
 #include "app/uConf.h"
+#include "icon/uNameText.h"
 #include "io/uPlugIn.h"
+#include "platform/PrivateTemp.h"
+#include "view/qt/DragDropReport.h"
 #include "view/qt/ImageListView2.h"
 
 namespace vellorin {
@@ -33,15 +36,11 @@ SaveKind SaveKindForTag(int tag) {
     }
 }
 
-// A file name for a dragged icon: the name without path separators or characters a file name
-// cannot hold, so nothing is ever written outside the temporary folder.
-QString DragFileBase(const std::string& name) {
-    QString cleaned;
-    for (QChar c : QString::fromStdString(name).trimmed())
-        if (c.unicode() >= 32 && !QString("\\/:*?\"<>|").contains(c)) cleaned += c;
-    cleaned = cleaned.trimmed();
-    while (cleaned.startsWith('.')) cleaned.remove(0, 1);
-    return cleaned;
+// The path of a dragged icon's file in `folder`: the cleaned name, the number n (none for 0) and
+// ".ico", the name cut at a character boundary so that the whole file name fits.
+QString DragFilePath(const QString& folder, const std::string& base, int n) {
+    const std::string tail = (n == 0 ? std::string() : std::to_string(n)) + ".ico";
+    return folder + QString::fromStdString(CutName(base, kMaxFileNameBytes - tail.size()) + tail);
 }
 
 } // namespace
@@ -225,15 +224,21 @@ void TfrmMain::atHelp_AboutExecute() { dialogs_->About(); }
 
 void TfrmMain::GenerateTempFiles(QStringList& files) const {
     files.clear();
-    QString folder = QDir::tempPath();
-    if (!folder.endsWith('/')) folder += '/';
+    // A folder of our own: a shared one would let others read the icons or plant links there.
+    std::string error;
+    const std::string privateFolder = PrivateTempFolder(error);
+    if (privateFolder.empty()) {
+        ReportDragDropFailure(tr("no temporary folder for the dragged icons: %1").arg(QString::fromStdString(error)));
+        return;
+    }
+    const QString folder = QFile::decodeName(privateFolder.c_str()) + '/';
     for (int i = 0; i < adapter_.GetCount() && files.size() < kMaxDragFiles; ++i) {
         if (!adapter_.GetSelected(i)) continue;
-        QString base = DragFileBase(adapter_.GetIcon(i).Name());
-        if (base.isEmpty()) base = QString("%1").arg(i + 1, 3, 10, QChar('0'));
-        QString candidate = folder + base + ".ico";
+        std::string base = CleanFileNamePart(adapter_.GetIcon(i).Name(), TNameCleaning::DragOut);
+        if (base.empty()) base = QString("%1").arg(i + 1, 3, 10, QChar('0')).toStdString();
+        QString candidate = DragFilePath(folder, base, 0);
         for (int n = 1; QFileInfo::exists(candidate) || files.contains(candidate); ++n)
-            candidate = folder + base + QString::number(n) + ".ico";
+            candidate = DragFilePath(folder, base, n);
         files.append(candidate);
     }
 }
@@ -242,12 +247,16 @@ void TfrmMain::CopyTempFiles(const QStringList& files) const {
     int k = 0;
     for (int i = 0; i < adapter_.GetCount() && k < files.size(); ++i) {
         if (!adapter_.GetSelected(i)) continue;
-        adapter_.GetIcon(i).SaveToIconFile(Local(files[k++]), false, 0, 0);
+        TQvIcon& icon = adapter_.GetIcon(i);
+        const QString& file = files[k++];
+        if (!icon.SaveToIconFile(QFile::encodeName(file).toStdString(), false, 0, 0))
+            ReportDragDropFailure(tr("cannot write %1: %2").arg(file, FromLocal(icon.LastError)));
     }
 }
 
-void TfrmMain::DeleteTempFiles(const QStringList& files) const {
-    for (const QString& f : files) QFile::remove(f);
+void TfrmMain::DeleteTempFiles(const QStringList& files) {
+    for (const QString& f : files)
+        if (QFileInfo::exists(f)) QFile::remove(f);
 }
 
 } // namespace vellorin

@@ -10,6 +10,7 @@
 #include "formats/uICL.h"
 #include "gui/ScriptedDialogs.h"
 #include "icon/PageBuilder.h"
+#include "platform/PrivateTemp.h"
 #include "view/qt/ImageListView2.h"
 
 using namespace vellorin;
@@ -293,7 +294,8 @@ private slots:
         QStringList files;
         w->Main->GenerateTempFiles(files);
         QCOMPARE(files.size(), 2);
-        const QString temp = QDir::tempPath() + "/";
+        std::string error;
+        const QString temp = QString::fromStdString(PrivateTempFolder(error)) + "/";
         QVERIFY(files[0].startsWith(temp));
         QVERIFY(!files[0].mid(temp.size()).contains('/'));
         QVERIFY(files[1].endsWith("1.ico"));

@@ -18,6 +18,7 @@ TZaRedirListView2::TZaRedirListView2(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ZaRedirListView2"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
     setMouseTracking(false);
 
     scrollBar_ = new QScrollBar(Qt::Vertical, this);

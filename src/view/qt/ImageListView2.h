@@ -1,7 +1,7 @@
 // TZaRedirListView2: the owner-drawn icon grid. Shows the items of a TZaRedirList2 as wrapping
 // rows of cells, scrolls by whole rows with its own scroll bar, paints through the PaintBitmap
-// double buffer, and handles clicks, Ctrl/Shift selection, the rubber band, the start of a
-// drag-out and in-place renaming of captions.
+// double buffer, handles clicks, Ctrl/Shift selection, the rubber band and in-place renaming of
+// captions, drags the selection out as files and takes files dropped on it.
 #pragma once
 
 #include <QImage>
@@ -9,9 +9,19 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "view/uILV2DD.h"
 #include "view/uViewLayout.h"
 
+class QDrag;
 class QLineEdit;
+class QMimeData;
+class QPixmap;
 class QScrollBar;
 
 namespace vellorin {
@@ -74,6 +84,17 @@ class TZaRedirListView2 : public QWidget {
     // left click does.
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos);
 
+    // A drag-out's files, handled by the owner and copied into each drag's data object: names
+    // for the selection, the icons written under them, and their deletion once no target holds
+    // the data any more. Without the first there is nothing to drag.
+    std::function<void(std::vector<std::string>& files)> OnDataObjectGenerateTempFiles;
+    std::function<void(const std::vector<std::string>& files)> OnDataObjectCopyTempFiles;
+    std::function<void(const std::vector<std::string>& files)> OnDataObjectDeleteTempFiles;
+    // How long the view keeps a finished drag's data (and so its files) for a target that said it
+    // was done before its file manager had copied them.
+    int DragDataGraceMs = 60000;
+    bool IsDraggingOut() const { return draggingOut_; }
+
   signals:
     void OnSelectedChange(vellorin::TZaRedirListView2* sender);
     void OnRefresh(vellorin::TZaRedirListView2* sender);
@@ -89,9 +110,12 @@ class TZaRedirListView2 : public QWidget {
     void OnDropFiles(vellorin::TZaRedirListView2* sender, const QStringList& files);
 
   protected:
-    // Runs the drag of the selection; returns when it is over. The default emits OnBeginDragOut.
+    // Runs the drag of the selection; returns when it is over. Emits OnBeginDragOut first.
     virtual void BeginDragOut();
-    bool IsDraggingOut() const { return draggingOut_; }
+    // The platform's drag loop over `drag` (which it then owns), with copy as the only effect.
+    virtual Qt::DropAction RunDragLoop(QDrag* drag);
+    // The mouse buttons and keys held now, as the drop source reads them.
+    virtual std::uint32_t DragKeyState() const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -104,6 +128,10 @@ class TZaRedirListView2 : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos);
@@ -116,6 +144,8 @@ class TZaRedirListView2 : public QWidget {
     void DrawFocusRect(QPainter& painter);
     TViewLayout::TChanged CellChanged();
     void RepaintChangedCells();
+    QPixmap DragPixmap() const;
+    void KeepDragData(std::shared_ptr<TSiDataObject> data);
 
     TViewLayout layout_;
     TZaRedirListView2Options options_ = kDefaultViewOptions;
@@ -135,6 +165,8 @@ class TZaRedirListView2 : public QWidget {
     bool rubberBand_ = false;
     QPoint bandAnchor_, bandCurrent_;
     int wheelRemainder_ = 0;
+    TDropFlag dropPerformed_; // the current drag-out's
+    const QMimeData* heldDrag_ = nullptr; // an outside drag over the view, from enter to leave or drop
 };
 
 } // namespace vellorin

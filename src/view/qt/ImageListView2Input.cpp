@@ -45,10 +45,6 @@ void TZaRedirListView2::SelectInRect(const TRect& rect) {
     RepaintChangedCells();
 }
 
-void TZaRedirListView2::BeginDragOut() {
-    emit OnBeginDragOut(this);
-}
-
 void TZaRedirListView2::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                                   const QPoint& pos) {
     emit OnMouseDown(this, button, modifiers, pos);
