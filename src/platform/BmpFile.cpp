@@ -37,7 +37,7 @@ bool ParseBmp(std::span<const std::uint8_t> bytes, TBitmap& result, std::string&
     desc.Width = layout.Width;
     desc.Height = layout.TopDown ? -layout.Height : layout.Height;
     desc.BitCount = bits;
-    desc.Colors = layout.Colors;
+    desc.Colors.assign(layout.Table().begin(), layout.Table().end());
     desc.BitFields = layout.BitFields;
     desc.RedMask = layout.RedMask, desc.GreenMask = layout.GreenMask, desc.BlueMask = layout.BlueMask;
     std::vector<std::uint8_t> rleBits;

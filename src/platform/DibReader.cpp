@@ -96,8 +96,8 @@ TDibResult ReadDibLayout(std::span<const std::uint8_t> dib, std::uint64_t pixelO
         const std::uint64_t used = std::min<std::uint64_t>(entries, std::uint64_t(1) << bits);
         ByteReader t = r.sub(tableOffset, used * entrySize);
         if (!t.ok()) return Truncated();
-        out.Colors.resize(std::size_t(used));
-        for (TRGBQuad& q : out.Colors) {
+        out.ColorCount = std::size_t(used);
+        for (TRGBQuad& q : std::span<TRGBQuad>(out.Colors.data(), out.ColorCount)) {
             q.rgbBlue = t.u8();
             q.rgbGreen = t.u8();
             q.rgbRed = t.u8();

@@ -3,11 +3,11 @@
 // conversion library all read DIBs through it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "platform/Graphics.h"
 
@@ -42,12 +42,16 @@ struct TDibLayout {
     std::uint32_t Compression = kBiRgb;
     bool BitFields = false;       // 16 and 32 bits: the masks below give the channels
     std::uint32_t RedMask = 0, GreenMask = 0, BlueMask = 0, AlphaMask = 0;
-    std::vector<TRGBQuad> Colors; // the colour-table entries an index can reach (at most 256)
+    // The colour-table entries an index can reach (at most 256; kept here, not on the heap: icon
+    // pages are decoded each time they are drawn).
+    std::array<TRGBQuad, 256> Colors{};
+    std::size_t ColorCount = 0;
     std::uint64_t PixelOffset = 0; // where the pixel bits start in the DIB
     std::uint64_t RowBytes = 0;    // stored bytes per row of uncompressed bits
     std::uint64_t MaskOffset = 0;  // icon pages: where the AND mask starts (rows of RowBytesOf(Width, 1))
 
     bool Rle() const { return Compression == kBiRle8 || Compression == kBiRle4; }
+    std::span<const TRGBQuad> Table() const { return {Colors.data(), ColorCount}; }
 };
 
 // Bytes of one row at `bits` per pixel, padded to 4 bytes.

@@ -1,15 +1,13 @@
 // Scaling of premultiplied 0xAARRGGBB pixels: area averaging when shrinking, nearest neighbour
-// when enlarging (each axis on its own), and the "over" blend of the result onto a bitmap; and
-// the same scaling of B,G,R pixels row by row as a picture's rows arrive.
+// when enlarging (each axis on its own), and the "over" blend of the result onto a bitmap; and a
+// bitmap of any format scaled row by row to B,G,R (the rule and the row reducer: RowReducer.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/RowReducer.h"
 
 namespace vellorin {
 class TBitmap;
@@ -23,54 +21,6 @@ std::uint32_t Premultiply(std::uint32_t argb);
 // and blends it there; the target's own alpha is kept.
 void StretchBlendPremultiplied(TBitmap& target, const TRect& dest, const std::vector<std::uint32_t>& src,
                                int sw, int sh);
-
-// One source pixel's share of a destination pixel along one axis.
-struct TTap {
-    int index;            // source pixel
-    std::uint32_t weight; // the overlap; a destination pixel's weights sum to the source size
-                          // when shrinking, and its one weight is 1 when enlarging
-};
-// The source taps of destination pixel i for an axis scaled from s to d pixels: exact integer
-// overlaps when shrinking, the nearest source pixel when enlarging.
-std::vector<TTap> AxisTaps(int i, int s, int d);
-
-// Scales a picture of srcWidth x srcHeight B,G,R pixels to dstWidth x dstHeight with the rule
-// above while its rows arrive top row first, holding only the rows of the result that are not
-// finished yet: a picture of any size becomes an icon page in memory of the page's size. Each
-// finished row of B,G,R bytes is written to rowAt(y), which gives the destination row y.
-class TRowReducer {
-public:
-    using RowAt = std::function<std::uint8_t*(int y)>;
-    TRowReducer(int srcWidth, int srcHeight, int dstWidth, int dstHeight, RowAt rowAt);
-    // The next source row: pixels B,G,R at `pixels`, each `step` bytes after the last (3 or 4).
-    void AddRow(const std::uint8_t* pixels, int step);
-    // The next source row of one bit a pixel, leftmost pixel in the high bit, with the B,G,R
-    // colours of 0 and 1: whole bytes are counted at once, so a bilevel picture of a billion
-    // pixels reduces in about a second.
-    void AddBitRow(const std::uint8_t* bits, const std::uint8_t zero[3], const std::uint8_t one[3]);
-    bool Done() const { return nextSource_ >= srcHeight_; }
-
-private:
-    struct Open {
-        int row;
-        std::vector<std::uint64_t> sums; // dstWidth x 3
-    };
-    void Finish(Open& open);
-    void AddReducedLine(); // accumulates line_ into the destination rows it feeds
-
-    int srcWidth_, srcHeight_, dstWidth_, dstHeight_;
-    RowAt rowAt_;
-    std::vector<int> xStart_;       // taps of destination column x: xTaps_[xStart_[x] .. xStart_[x + 1])
-    std::vector<TTap> xTaps_;
-    std::vector<std::uint64_t> xTotal_;
-    // For each source row: the destination rows it feeds with their weights, and the rows it finishes.
-    std::vector<std::vector<TTap>> yFeeds_;
-    std::vector<std::uint64_t> yTotal_;
-    std::vector<int> lastSource_;   // per destination row
-    std::vector<std::uint64_t> line_; // the current source row reduced across: dstWidth x 3
-    std::deque<Open> open_;
-    int nextSource_ = 0;
-};
 
 // Scales a bitmap of any pixel format to width x height B,G,R rows with TRowReducer, reading
 // its rows once: the colours are those SetPixelFormat(pf24bit) would give.

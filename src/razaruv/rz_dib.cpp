@@ -33,8 +33,8 @@ int DecodeColour(LPINFOSTR out, std::span<const std::uint8_t> dib, std::uint64_t
     if (d::TDibResult read = d::ReadDibLayout(dib, pixelOffset, iconPage, layout); !read) return CodeOf(read.Fault);
     const auto w = static_cast<std::uint32_t>(layout.Width), h = static_cast<std::uint32_t>(layout.Height);
     const auto bits = static_cast<std::uint32_t>(layout.BitCount);
-    out->pal_count = static_cast<std::uint32_t>(layout.Colors.size());
-    for (std::size_t i = 0; i < layout.Colors.size(); ++i) {
+    out->pal_count = static_cast<std::uint32_t>(layout.ColorCount);
+    for (std::size_t i = 0; i < layout.ColorCount; ++i) {
         const vellorin::TRGBQuad& q = layout.Colors[i];
         out->palette[i] = PALITEM{q.rgbBlue, q.rgbGreen, q.rgbRed, 0};
     }

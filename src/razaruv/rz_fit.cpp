@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/Resample.h"
+#include "platform/RowReducer.h"
 #include "rz_common.h"
 
 namespace razaruv {

@@ -69,10 +69,10 @@ int LoadJbig(LPINFOSTR info, std::span<std::uint8_t> bytes) {
     const std::uint32_t xd = be32(4), yd = be32(8), l0 = be32(12);
     if (bytes[2] > 16) return ER_NSIMGFOR;
     if (!DimensionsAcceptable(xd, yd) || l0 == 0 || bytes[1] > 16) return ER_BADIMAGE;
-    // The arithmetic coder has no fixed bound: a line predicted as a copy of the one above can
-    // cost well under a bit. Pictures are held to 65536 pixels (of every plane) a byte, far more
-    // than a typical-prediction page ever needs.
-    if (!PixelsFitInput(bytes.size(), xd, std::uint64_t(yd) * bytes[2], 65536)) return ER_BADIMAGE;
+    // The arithmetic coder has no fixed bound: a line predicted as a copy of the one above costs
+    // a small fraction of a bit, and a blank page can shrink to a few bytes. Pictures are held to
+    // 2^20 pixels (of every plane) a byte, beyond what a blank page needs.
+    if (!PixelsFitInput(bytes.size(), xd, std::uint64_t(yd) * bytes[2], std::uint64_t(1) << 20)) return ER_BADIMAGE;
     DecoderGuard dec;
     jbg_dec_maxsize(&dec.state, kMaxSide, kMaxSide);
     std::size_t pos = 0;

@@ -81,6 +81,22 @@ TIFF* OpenTiff(const char* filename, const char* mode, TiffErrors* errors, int f
     return tif;
 }
 
+// Reads the scanlines one at a time into a picture fitted to what the caller asked for (a
+// picture that becomes an icon page); `add` hands each row of `rowBytes` on to the FitSink.
+template <typename Add>
+int LoadFitted(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::uint32_t fitWidth,
+               std::uint32_t fitHeight, std::size_t rowBytes, TiffErrors& errors, Add add) {
+    FitSink fit;
+    int rc = fit.Start(info, w, h, fitWidth, fitHeight);
+    if (rc != ER_SUCCESS) return rc;
+    std::vector<std::uint8_t> row(rowBytes);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || errors.failed) return ER_BADIMAGE;
+        if (!add(fit, row.data())) return ER_MEMORYERR;
+    }
+    return ER_SUCCESS;
+}
+
 // Bilevel, grey and palette images stored in strips with one sample per pixel.
 int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::uint16_t bps,
                 std::uint16_t photometric, TiffErrors& errors) {
@@ -101,18 +117,9 @@ int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std
     if (scan <= 0 || static_cast<std::uint64_t>(scan) > RowBytes(w, bps)) return ER_BADIMAGE;
 
     std::uint32_t fitWidth = 0, fitHeight = 0;
-    if (FitRequested(info, w, h, fitWidth, fitHeight)) {
-        // Row by row into the fitted picture (rows in the file's order: leftmost pixel highest).
-        FitSink fit;
-        int rc = fit.Start(info, w, h, fitWidth, fitHeight);
-        if (rc != ER_SUCCESS) return rc;
-        std::vector<std::uint8_t> row(RowBytes(w, bps));
-        for (std::uint32_t y = 0; y < h; ++y) {
-            if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || errors.failed) return ER_BADIMAGE;
-            if (!fit.AddIndexed(row.data(), bps, palette, n)) return ER_MEMORYERR;
-        }
-        return ER_SUCCESS;
-    }
+    if (FitRequested(info, w, h, fitWidth, fitHeight)) // rows in the file's order: leftmost pixel highest
+        return LoadFitted(tif, info, w, h, fitWidth, fitHeight, RowBytes(w, bps), errors,
+                          [&](FitSink& fit, std::uint8_t* row) { return fit.AddIndexed(row, bps, palette, n); });
     int rc = AllocImage(info, w, h, bps, ORDER_TOPDOWN);
     if (rc != ER_SUCCESS) return rc;
     info->pal_count = n;
@@ -218,19 +225,13 @@ int LoadRgbScanlines(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h
     tmsize_t scan = TIFFScanlineSize(tif);
     if (scan <= 0 || static_cast<std::uint64_t>(scan) != std::uint64_t(w) * spp) return ER_BADIMAGE;
     std::uint32_t fitWidth = 0, fitHeight = 0;
-    if (FitRequested(info, w, h, fitWidth, fitHeight)) {
-        FitSink fit;
-        int rc = fit.Start(info, w, h, fitWidth, fitHeight);
-        if (rc != ER_SUCCESS) return rc;
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(scan));
-        for (std::uint32_t y = 0; y < h; ++y) {
-            if (TIFFReadScanline(tif, row.data(), y, 0) < 0 || errors.failed) return ER_BADIMAGE;
-            if (spp == 3) SwapRedBlue<3>(row.data(), w);
-            else SwapRedBlue<4>(row.data(), w);
-            if (!fit.AddBgr(row.data(), spp)) return ER_MEMORYERR;
-        }
-        return ER_SUCCESS;
-    }
+    if (FitRequested(info, w, h, fitWidth, fitHeight))
+        return LoadFitted(tif, info, w, h, fitWidth, fitHeight, static_cast<std::size_t>(scan), errors,
+                          [&](FitSink& fit, std::uint8_t* row) {
+                              if (spp == 3) SwapRedBlue<3>(row, w);
+                              else SwapRedBlue<4>(row, w);
+                              return fit.AddBgr(row, spp);
+                          });
     // Each row is read in place and its red and blue swapped there; only the padding after the
     // pixels is not written by the reader.
     int rc = AllocImage(info, w, h, bits, ORDER_TOPDOWN, /*zeroed=*/false);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/DibReader.h"
-#include "platform/Resample.h"
+#include "platform/RowReducer.h"
 
 namespace {
 
