@@ -6,8 +6,10 @@
 
 #include "app/fMain.h"
 #include "app/uConf.h"
+#include "platform/TempFiles.h"
 
 int main(int argc, char** argv) {
+    vellorin::InstallTempFileCleanup(); // a save stopped by a signal leaves no temporary file
     vellorin::TConfig config; // reads the whole settings file; writes it when destroyed
     int status = 0;
     {

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/Commands.h"
+#include "platform/TempFiles.h"
 
 namespace vellorin::cli {
 
@@ -42,6 +43,7 @@ void PrintHelp() {
 } // namespace
 
 int main(int argc, char** argv) {
+    vellorin::InstallTempFileCleanup(); // a save stopped by Ctrl+C or kill leaves no temporary file
     using namespace vellorin::cli;
     if (argc < 2) {
         PrintHelp();

@@ -28,37 +28,36 @@ bool NameIsRsrc(std::span<const std::uint8_t> name) {
 }
 
 bool LocateSection(TResourceSection& rs, std::string& error) {
-    ByteReader file(rs.View);
-    if (file.size() < 2 || file.u16At(0) != IMAGE_DOS_SIGNATURE) {
+    TByteSource& file = *rs.Source;
+    const std::uint64_t size = file.Size();
+    ByteReader dos = ReadPiece(file, 0, std::min<std::uint64_t>(size, e_lfanew_offset + 4));
+    if (dos.size() < 2 || dos.u16At(0) != IMAGE_DOS_SIGNATURE) {
         error = "未能识识的文件格式";
         return false;
     }
-    const std::uint64_t nt = file.u32At(e_lfanew_offset);
-    if (file.size() < e_lfanew_offset + 4 || !RangeFits(nt, IMAGE_SIZEOF_NT_HEADERS32, file.size()) ||
-        file.u32At(nt) != IMAGE_NT_SIGNATURE) {
+    const std::uint64_t nt = dos.u32At(e_lfanew_offset);
+    if (size < e_lfanew_offset + 4 || !RangeFits(nt, IMAGE_SIZEOF_NT_HEADERS32, size) ||
+        ReadPiece(file, nt, 4).u32At(0) != IMAGE_NT_SIGNATURE) {
         error = "非Win32可执行文件";
         return false;
     }
-    const std::uint16_t numberOfSections = file.u16At(nt + NumberOfSections_offset);
+    ByteReader fileHeader = ReadPiece(file, nt, IMAGE_SIZEOF_NT_SIGNATURE + IMAGE_SIZEOF_FILE_HEADER);
+    const std::uint16_t numberOfSections = fileHeader.u16At(NumberOfSections_offset);
     // The section table follows the optional header, whose size the file header gives: 224 in
     // PE32 files, 240 in PE32+ (64-bit) files.
-    const std::uint64_t sizeOfOptionalHeader = file.u16At(nt + SizeOfOptionalHeader_offset);
+    const std::uint64_t sizeOfOptionalHeader = fileHeader.u16At(SizeOfOptionalHeader_offset);
     const std::uint64_t table =
         nt + IMAGE_SIZEOF_NT_SIGNATURE + IMAGE_SIZEOF_FILE_HEADER + sizeOfOptionalHeader;
     for (std::uint32_t i = 0; i < numberOfSections; ++i) {
         ByteReader header =
-            file.sub(table + std::uint64_t(i) * IMAGE_SIZEOF_SECTION_HEADER, IMAGE_SIZEOF_SECTION_HEADER);
-        if (!header.ok()) break; // the table runs past the end of the file
+            ReadPiece(file, table + std::uint64_t(i) * IMAGE_SIZEOF_SECTION_HEADER, IMAGE_SIZEOF_SECTION_HEADER);
+        if (header.size() != IMAGE_SIZEOF_SECTION_HEADER) break; // the table runs past the end of the file
         if (!NameIsRsrc(header.bytes(IMAGE_SIZEOF_SHORT_NAME))) continue;
         rs.ResourceRva = header.u32At(VirtualAddress_offset);
         const std::uint32_t sizeOfRawData = header.u32At(SizeOfRawData_offset);
         rs.ResourceBase = header.u32At(PointerToRawData_offset);
         // A truncated file keeps what it still holds of the section.
-        if (rs.ResourceBase <= rs.View.size()) {
-            std::uint64_t len = std::min<std::uint64_t>(sizeOfRawData, rs.View.size() - rs.ResourceBase);
-            rs.Section =
-                rs.View.subspan(static_cast<std::size_t>(rs.ResourceBase), static_cast<std::size_t>(len));
-        }
+        if (rs.ResourceBase <= size) rs.SectionSize = std::min<std::uint64_t>(sizeOfRawData, size - rs.ResourceBase);
         return true;
     }
     error = "没找到PE文件的资源";
@@ -67,32 +66,34 @@ bool LocateSection(TResourceSection& rs, std::string& error) {
 
 } // namespace
 
-bool TResourceSection::DataAt(std::uint32_t rva, std::uint32_t size,
-                              std::span<const std::uint8_t>& out) const {
+bool TResourceSection::DataAt(std::uint32_t rva, std::uint32_t size, std::span<const std::uint8_t>& out) {
+    out = {};
     if (rva < ResourceRva) return false;
     const std::uint64_t off = std::uint64_t(rva) - ResourceRva;
-    if (!RangeFits(off, size, Section.size())) return false;
-    out = Section.subspan(static_cast<std::size_t>(off), size);
-    return true;
+    if (!RangeFits(off, size, SectionSize)) return false;
+    return Source->Read(ResourceBase + off, size, out);
 }
 
-std::vector<TResourceDirEntry> TResourceSection::Directory(std::uint32_t offset) const {
-    ByteReader dir(Section);
-    if (!RangeFits(offset, IMAGE_SIZEOF_RESOURCE_DIRECTORY, Section.size()))
+std::vector<TResourceDirEntry> TResourceSection::Directory(std::uint32_t offset) {
+    if (!RangeFits(offset, IMAGE_SIZEOF_RESOURCE_DIRECTORY, SectionSize))
         throw TReadError("The resource directory lies outside the resource section");
-    const std::uint64_t entries = std::uint64_t(dir.u16At(offset + 12)) + dir.u16At(offset + 14);
+    ByteReader dir = ReadPiece(*Source, ResourceBase + offset, IMAGE_SIZEOF_RESOURCE_DIRECTORY);
+    const std::uint64_t entries = std::uint64_t(dir.u16At(12)) + dir.u16At(14);
     const std::uint64_t first = std::uint64_t(offset) + IMAGE_SIZEOF_RESOURCE_DIRECTORY;
-    if (!RangeFits(first, entries * IMAGE_SIZEOF_RESOURCE_DIRECTORY_ENTRY, Section.size()))
+    const std::uint64_t length = entries * IMAGE_SIZEOF_RESOURCE_DIRECTORY_ENTRY;
+    if (!RangeFits(first, length, SectionSize))
         throw TReadError("The resource directory runs past the end of the resource section");
+    ByteReader list = ReadPiece(*Source, ResourceBase + first, length);
+    if (list.size() != length) throw TReadError("The resource directory cannot be read");
     std::vector<TResourceDirEntry> out(static_cast<std::size_t>(entries));
     for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i].Name = dir.u32At(first + 8 * i);
-        out[i].OffsetToData = dir.u32At(first + 8 * i + 4);
+        out[i].Name = list.u32At(8 * i);
+        out[i].OffsetToData = list.u32At(8 * i + 4);
     }
     return out;
 }
 
-bool TResourceSection::FirstData(const TResourceDirEntry& entry, std::span<const std::uint8_t>& out) const {
+bool TResourceSection::FirstDataRange(const TResourceDirEntry& entry, std::uint64_t& offset, std::uint32_t& size) {
     TResourceDirEntry e = entry;
     try {
         for (int level = 0; e.DataIsDirectory(); ++level) {
@@ -104,37 +105,53 @@ bool TResourceSection::FirstData(const TResourceDirEntry& entry, std::span<const
     } catch (const TReadError&) {
         return false;
     }
-    ByteReader section(Section);
-    if (!RangeFits(e.Target(), IMAGE_SIZEOF_RESOURCE_DATA_ENTRY, Section.size())) return false;
-    return DataAt(section.u32At(e.Target()), section.u32At(e.Target() + 4), out);
+    if (!RangeFits(e.Target(), IMAGE_SIZEOF_RESOURCE_DATA_ENTRY, SectionSize)) return false;
+    ByteReader data = ReadPiece(*Source, ResourceBase + e.Target(), IMAGE_SIZEOF_RESOURCE_DATA_ENTRY);
+    const std::uint32_t rva = data.u32At(0);
+    size = data.u32At(4);
+    if (data.size() != IMAGE_SIZEOF_RESOURCE_DATA_ENTRY || rva < ResourceRva) return false;
+    const std::uint64_t off = std::uint64_t(rva) - ResourceRva;
+    if (!RangeFits(off, size, SectionSize)) return false;
+    offset = ResourceBase + off;
+    return true;
+}
+
+bool TResourceSection::FirstData(const TResourceDirEntry& entry, std::span<const std::uint8_t>& out) {
+    out = {};
+    std::uint64_t offset = 0;
+    std::uint32_t size = 0;
+    return FirstDataRange(entry, offset, size) && Source->Read(offset, size, out);
+}
+
+bool OpenResourceSection(TByteSource& source, TResourceSection& rs, std::string& error) {
+    CloseResourceSection(rs);
+    rs.Source = &source;
+    return LocateSection(rs, error);
 }
 
 bool OpenResourceSection(std::span<const std::uint8_t> bytes, TResourceSection& rs, std::string& error) {
     CloseResourceSection(rs);
-    rs.View = bytes;
+    rs.Memory = TMemorySource(bytes);
+    rs.Source = &rs.Memory;
     return LocateSection(rs, error);
 }
 
 bool OpenResourceSection(const std::string& fileName, TResourceSection& rs, std::string& error) {
     CloseResourceSection(rs);
-    switch (rs.File.Open(fileName)) {
-    case TMappedFile::TStatus::CannotOpen:
-        error = "不能打开文件:" + fileName;
+    const TReadOutcome opened = rs.File.Open(fileName);
+    if (!opened) {
+        error = "不能打开文件:" + fileName + ": " + opened.Reason;
         return false;
-    case TMappedFile::TStatus::CannotMap:
-        error = "CreateFileMapping failed";
-        return false;
-    default:
-        break;
     }
-    rs.View = rs.File.View();
+    rs.Source = &rs.File;
     return LocateSection(rs, error);
 }
 
 void CloseResourceSection(TResourceSection& rs) {
-    rs.File.Close();
-    rs.View = {};
-    rs.Section = {};
+    rs.File.Finish();
+    rs.Memory = TMemorySource({});
+    rs.Source = nullptr;
+    rs.SectionSize = 0;
     rs.ResourceBase = 0;
     rs.ResourceRva = 0;
 }

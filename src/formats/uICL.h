@@ -10,7 +10,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/MappedFile.h"
 #include "formats/UResourceFunction.h"
 
 namespace vellorin {
@@ -34,6 +33,8 @@ class TQvIcl {
     // The same over bytes in memory; `fileName` only gives the default names.
     bool LoadFromBytes(std::span<const std::uint8_t> bytes, const std::string& fileName, TQvIconList& list,
                        int& count);
+    // The same over any source of bytes.
+    bool LoadFromSource(TByteSource& source, const std::string& fileName, TQvIconList& list, int& count);
 
     // Writes the icons that have pages as a PE icon library, replacing the file only when done.
     bool SaveToFile(const std::string& fileName, const TQvIconList& list);
@@ -50,22 +51,22 @@ class TQvIcl {
     std::string FileName;
 
   private:
-    bool ReadPe(std::span<const std::uint8_t>* bytes, TQvIconList& list, int& count);
-    bool ReadNe(std::span<const std::uint8_t> view, TQvIconList& list, int& count);
+    bool ReadPe(TByteSource& source, TQvIconList& list, int& count);
+    bool ReadNe(TByteSource& source, TQvIconList& list, int& count);
     void WalkDirectory(std::uint32_t directory, std::uint32_t level, TQvIconList& list, int& counter,
                        int depth);
     void AssembleIcon(const TResourceDirEntry& group, TQvIconList& list, int& counter);
-    void ApplyNames(std::span<const std::uint8_t> names, TQvIconList& list, int start) const;
+    // The names list of `length` bytes at `offset` of the source.
+    void ApplyNames(TByteSource& source, std::uint64_t offset, std::uint64_t length, TQvIconList& list,
+                    int start) const;
     void ApplyDefaultNames(TQvIconList& list, int start) const;
 
-    // PE path state: the file and its section, the image table of the current read.
+    // PE path state: the source and its section, the image table of the current read.
     TResourceSection pe_;
     std::vector<TResourceDirEntry> imageTable_;
     std::unordered_map<std::uint32_t, std::size_t> firstImage_;
     std::unordered_set<std::uint32_t> walked_;
     std::unique_ptr<TCopyBudget> budget_;
-    // NE path state: the library being read, released at the end of each NE read.
-    TMappedFile ne_;
 
     std::vector<std::string> names_;
 };

@@ -1,5 +1,6 @@
 // Reading 16-bit (NE) icon libraries: the header checks, the resource table, and the names
 // from the resident-name table.
+#include <algorithm>
 #include <new>
 #include <unordered_map>
 
@@ -33,38 +34,47 @@ const char* const kDamaged = "The resource table of the icon library is damaged"
 
 } // namespace
 
-bool TQvIcl::ReadNe(std::span<const std::uint8_t> view, TQvIconList& list, int& count) {
-    ByteReader file(view);
-    if (file.size() < 2 || file.u16At(0) != IMAGE_DOS_SIGNATURE) {
+bool TQvIcl::ReadNe(TByteSource& source, TQvIconList& list, int& count) {
+    const std::uint64_t size = source.Size();
+    ByteReader dos = ReadPiece(source, 0, std::min<std::uint64_t>(size, e_lfanew_offset + 4));
+    if (dos.size() < 2 || dos.u16At(0) != IMAGE_DOS_SIGNATURE) {
         LastError = "This file is not icon library";
         return false;
     }
-    const std::uint64_t ne = file.u32At(e_lfanew_offset);
-    if (file.size() < e_lfanew_offset + 4 || !RangeFits(ne, ne_restab_offset + 2, file.size()) ||
-        file.u16At(ne) != IMAGE_OS2_SIGNATURE || file.u32At(ne + ne_crc_offset) != 0) {
+    const std::uint64_t ne = dos.u32At(e_lfanew_offset);
+    ByteReader header = ReadPiece(source, ne, ne_restab_offset + 2);
+    if (size < e_lfanew_offset + 4 || header.size() != ne_restab_offset + 2 ||
+        header.u16At(0) != IMAGE_OS2_SIGNATURE || header.u32At(ne_crc_offset) != 0) {
         LastError = "The file is not icon library";
         return false;
     }
-    const std::uint64_t resourceTable = ne + file.u16At(ne + ne_rsrctab_offset);
-    const std::uint16_t residentNames = file.u16At(ne + ne_restab_offset);
+    const std::uint64_t resourceTable = ne + header.u16At(ne_rsrctab_offset);
+    const std::uint16_t residentNames = header.u16At(ne_restab_offset);
 
     try {
-        TCopyBudget budget(view.size());
-        ByteReader table(view);
-        if (!table.seek(resourceTable)) throw TReadError(kDamaged);
-        const std::uint16_t rscAlignShift = table.u16le();
+        TCopyBudget budget(size);
+        std::uint64_t at = resourceTable;
+        ByteReader shift = ReadPiece(source, at, 2);
+        if (shift.size() != 2) throw TReadError(kDamaged);
+        const std::uint16_t rscAlignShift = shift.u16At(0);
+        at += 2;
         std::vector<TNameInfo> images, groups;
         for (;;) {
-            const std::uint16_t rtTypeID = table.u16le();
-            if (!table.ok()) throw TReadError(kDamaged);
+            ByteReader typeId = ReadPiece(source, at, 2);
+            if (typeId.size() != 2) throw TReadError(kDamaged);
+            const std::uint16_t rtTypeID = typeId.u16At(0);
             if (rtTypeID == 0) break;
-            const std::uint16_t rtResourceCount = table.u16le();
-            table.skip(4);
-            auto records = table.bytes(std::uint64_t(rtResourceCount) * NE_NAMEINFO_size);
-            if (!table.ok()) throw TReadError(kDamaged);
+            ByteReader typeInfo = ReadPiece(source, at, NE_TYPEINFO_size);
+            const std::uint16_t rtResourceCount = typeInfo.u16At(2);
+            const std::uint64_t length = std::uint64_t(rtResourceCount) * NE_NAMEINFO_size;
+            if (typeInfo.size() != NE_TYPEINFO_size || !RangeFits(at + NE_TYPEINFO_size, length, size))
+                throw TReadError(kDamaged);
+            const std::uint64_t records = at + NE_TYPEINFO_size;
+            at = records + length;
             if (rtTypeID != NE_RT_ICON && rtTypeID != NE_RT_GROUP_ICON) continue;
             auto& into = rtTypeID == NE_RT_ICON ? images : groups;
-            ByteReader r(records);
+            ByteReader r = ReadPiece(source, records, length);
+            if (r.size() != length) throw TReadError(kDamaged);
             for (std::uint32_t i = 0; i < rtResourceCount; ++i) {
                 TNameInfo n;
                 n.rnOffset = r.u16le();
@@ -79,26 +89,34 @@ bool TQvIcl::ReadNe(std::span<const std::uint8_t> view, TQvIconList& list, int& 
         for (const auto& image : images)
             firstImage.emplace(image.rnID, &image);
 
+        struct TEntry {
+            std::uint32_t dwBytesInRes;
+            std::uint32_t nID;
+        };
         for (const auto& group : groups) {
-            const std::uint64_t at = Shifted(group.rnOffset, rscAlignShift);
-            if (at > view.size()) throw TReadError(kDamaged);
-            ByteReader dir = file.sub(at, view.size() - at);
-            dir.skip(4);
-            const std::uint16_t idCount = dir.u16le();
-            if (!dir.ok() ||
-                !RangeFits(GRPICONDIR_size, std::uint64_t(idCount) * GRPICONDIRENTRY_size, dir.size()))
-                throw TReadError(kDamaged);
+            const std::uint64_t dirAt = Shifted(group.rnOffset, rscAlignShift);
+            const std::uint16_t idCount = ReadPiece(source, dirAt, GRPICONDIR_size).u16At(4);
+            const std::uint64_t length = std::uint64_t(idCount) * GRPICONDIRENTRY_size;
+            if (dirAt > size || !RangeFits(dirAt, GRPICONDIR_size + length, size)) throw TReadError(kDamaged);
+            // The entries are taken first: reading the images may reuse the group's bytes.
+            ByteReader dir = ReadPiece(source, dirAt + GRPICONDIR_size, length);
+            if (dir.size() != length) throw TReadError(kDamaged);
+            std::vector<TEntry> entries(idCount);
+            for (std::uint32_t i = 0; i < idCount; ++i) {
+                entries[i].dwBytesInRes = dir.u32At(i * GRPICONDIRENTRY_size + 8);
+                entries[i].nID = dir.u16At(i * GRPICONDIRENTRY_size + 12) + std::uint32_t(NE_RESOURCE_ID_FLAG);
+            }
             auto icon = std::make_unique<TQvIcon>();
-            for (std::uint32_t i = 0; i < idCount && icon->PageCount() < TQvIcon::MaxPages; ++i) {
-                const std::uint64_t entry = GRPICONDIR_size + std::uint64_t(i) * GRPICONDIRENTRY_size;
-                const std::uint32_t dwBytesInRes = dir.u32At(entry + 8);
-                const std::uint32_t nID = dir.u16At(entry + 12) + std::uint32_t(NE_RESOURCE_ID_FLAG);
-                auto it = firstImage.find(nID);
+            for (const TEntry& entry : entries) {
+                if (icon->PageCount() >= TQvIcon::MaxPages) break;
+                auto it = firstImage.find(entry.nID);
                 if (it == firstImage.end()) continue;
-                ByteReader page = file.sub(Shifted(it->second->rnOffset, rscAlignShift), dwBytesInRes);
-                if (!page.ok() || page.size() == 0) continue; // this image is skipped, the rest are read
+                std::span<const std::uint8_t> page;
+                const std::uint64_t pageAt = Shifted(it->second->rnOffset, rscAlignShift);
+                if (!source.Read(pageAt, entry.dwBytesInRes, page) || page.empty())
+                    continue; // this image is skipped, the rest are read
                 budget.Take(page.size());
-                icon->AddPage(page.data());
+                icon->AddPage(page);
             }
             if (icon->PageCount() > 0) {
                 list.Add(std::move(icon));
@@ -114,8 +132,8 @@ bool TQvIcl::ReadNe(std::span<const std::uint8_t> view, TQvIconList& list, int& 
     }
 
     const int start = list.Count() - count;
-    if (residentNames != 0 && ne + residentNames <= view.size())
-        ApplyNames(view.subspan(static_cast<std::size_t>(ne + residentNames)), list, start);
+    if (residentNames != 0 && ne + residentNames <= size)
+        ApplyNames(source, ne + residentNames, size - (ne + residentNames), list, start);
     ApplyDefaultNames(list, start);
     return true;
 }

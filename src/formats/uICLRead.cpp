@@ -1,5 +1,6 @@
 // Reading libraries and program files: LoadFromFile, the PE path over the resource directory,
 // and the names pass shared with the NE path.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -9,6 +10,7 @@
 #include "formats/uICL.h"
 #include "icon/uIconList.h"
 #include "platform/ByteReader.h"
+#include "platform/Files.h"
 
 namespace vellorin {
 
@@ -42,48 +44,60 @@ TQvIcl::~TQvIcl() = default;
 bool TQvIcl::LoadFromFile(const std::string& fileName, TQvIconList& list, int& count) {
     FileName = fileName;
     count = 0;
-    if (ReadPe(nullptr, list, count)) return true;
-    count = 0;
-    switch (ne_.Open(fileName)) {
-    case TMappedFile::TStatus::CannotOpen:
-        LastError = "Cannot open file: " + fileName;
+    // Both paths read the same open file; one that cannot be opened ends with the NE path's
+    // message, as when each path opened it in turn.
+    TFileSource file;
+    const TReadOutcome opened = file.Open(fileName);
+    if (!opened) {
+        LastError = "Cannot open file: " + fileName + ": " + opened.Reason;
         return false;
-    case TMappedFile::TStatus::CannotMap:
-        ne_.Close();
-        LastError = "CreateFileMapping failed";
-        return false;
-    default:
-        break;
     }
-    bool ok = ReadNe(ne_.View(), list, count);
-    ne_.Close();
+    const int before = list.Count();
+    const bool wasModified = list.Modified();
+    const bool ok = LoadFromSource(file, fileName, list, count);
+    const TReadOutcome read = file.Finish();
+    if (!read) {
+        // What was read of a file that another program changed meanwhile may mix two versions
+        // of it: none of it is kept.
+        while (list.Count() > before) list.Delete(list.Count() - 1);
+        if (!wasModified) list.SetModified(false);
+        count = 0;
+        LastError = "Cannot read file: " + fileName + ": " + read.Reason;
+        return false;
+    }
     return ok;
 }
 
 bool TQvIcl::LoadFromBytes(std::span<const std::uint8_t> bytes, const std::string& fileName,
                            TQvIconList& list, int& count) {
-    FileName = fileName;
-    count = 0;
-    if (ReadPe(&bytes, list, count)) return true;
-    count = 0;
-    return ReadNe(bytes, list, count);
+    TMemorySource source(bytes);
+    return LoadFromSource(source, fileName, list, count);
 }
 
-bool TQvIcl::ReadPe(std::span<const std::uint8_t>* bytes, TQvIconList& list, int& count) {
+bool TQvIcl::LoadFromSource(TByteSource& source, const std::string& fileName, TQvIconList& list, int& count) {
+    FileName = fileName;
+    count = 0;
+    if (ReadPe(source, list, count)) return true;
+    count = 0;
+    return ReadNe(source, list, count);
+}
+
+bool TQvIcl::ReadPe(TByteSource& source, TQvIconList& list, int& count) {
     imageTable_.clear();
     firstImage_.clear();
     walked_.clear();
     std::string error;
-    bool ok = bytes ? OpenResourceSection(*bytes, pe_, error) : OpenResourceSection(FileName, pe_, error);
+    bool ok = OpenResourceSection(source, pe_, error);
     if (ok) {
         try {
-            budget_ = std::make_unique<TCopyBudget>(pe_.View.size());
+            budget_ = std::make_unique<TCopyBudget>(source.Size());
             WalkResources(0, RootLevel, list, count);
             const int start = list.Count() - count;
             for (const auto& e : pe_.Directory(0)) {
                 if (e.NameIsString() || e.Name != RT_ICL_NAMES) continue;
-                std::span<const std::uint8_t> names;
-                if (pe_.FirstData(e, names)) ApplyNames(names, list, start);
+                std::uint64_t at = 0;
+                std::uint32_t size = 0;
+                if (pe_.FirstDataRange(e, at, size)) ApplyNames(source, at, size, list, start);
                 break;
             }
             ApplyDefaultNames(list, start);
@@ -104,7 +118,7 @@ bool TQvIcl::ReadPe(std::span<const std::uint8_t>* bytes, TQvIconList& list, int
 }
 
 void TQvIcl::WalkResources(std::uint32_t directory, std::uint32_t level, TQvIconList& list, int& counter) {
-    if (!budget_) budget_ = std::make_unique<TCopyBudget>(pe_.View.size());
+    if (!budget_) budget_ = std::make_unique<TCopyBudget>(pe_.Source ? pe_.Source->Size() : 0);
     if (level == RootLevel) walked_.clear();
     WalkDirectory(directory, level, list, counter, 0);
 }
@@ -141,16 +155,22 @@ const TResourceDirEntry* TQvIcl::FindIconImage(std::uint16_t id) const {
 }
 
 void TQvIcl::AssembleIcon(const TResourceDirEntry& group, TQvIconList& list, int& counter) {
-    std::span<const std::uint8_t> data;
-    if (!pe_.FirstData(group, data)) throw TReadError("An icon group lies outside the resource section");
-    ByteReader dir(data);
-    const std::uint16_t idCount = dir.u16At(4);
+    std::uint64_t at = 0;
+    std::uint32_t size = 0;
+    if (!pe_.FirstDataRange(group, at, size)) throw TReadError("An icon group lies outside the resource section");
+    // The image IDs are taken first: reading the images may reuse the group's bytes. Only the
+    // directory's own bytes are read, whatever size the group claims.
+    const std::uint16_t idCount = size >= GRPICONDIR_size ? ReadPiece(*pe_.Source, at, GRPICONDIR_size).u16At(4) : 0;
+    const std::uint64_t entries =
+        std::min<std::uint64_t>(idCount, (size - std::min<std::uint32_t>(size, GRPICONDIR_size)) / GRPICONDIRENTRY_size);
+    ByteReader dir = ReadPiece(*pe_.Source, at + GRPICONDIR_size, entries * GRPICONDIRENTRY_size);
+    std::vector<std::uint16_t> ids;
+    for (std::uint64_t i = 0; i * GRPICONDIRENTRY_size < dir.size(); ++i) // a cut-short group keeps what it has
+        ids.push_back(dir.u16At(i * GRPICONDIRENTRY_size + 12));
     auto icon = std::make_unique<TQvIcon>();
-    for (std::uint32_t i = 0; i < idCount; ++i) {
-        const std::uint64_t at = GRPICONDIR_size + std::uint64_t(i) * GRPICONDIRENTRY_size;
-        if (!RangeFits(at, GRPICONDIRENTRY_size, data.size())) break; // the group is cut short
-        if (icon->PageCount() >= TQvIcon::MaxPages) break;            // no room for more pages
-        const TResourceDirEntry* image = FindIconImage(dir.u16At(at + 12));
+    for (const std::uint16_t id : ids) {
+        if (icon->PageCount() >= TQvIcon::MaxPages) break; // no room for more pages
+        const TResourceDirEntry* image = FindIconImage(id);
         std::span<const std::uint8_t> page;
         if (!image || !pe_.FirstData(*image, page) || page.empty()) continue;
         budget_->Take(page.size());
@@ -162,15 +182,18 @@ void TQvIcl::AssembleIcon(const TResourceDirEntry& group, TQvIconList& list, int
     }
 }
 
-void TQvIcl::ApplyNames(std::span<const std::uint8_t> names, TQvIconList& list, int start) const {
-    ByteReader r(names);
+void TQvIcl::ApplyNames(TByteSource& source, std::uint64_t offset, std::uint64_t length, TQvIconList& list,
+                        int start) const {
     bool marker = false;
     int index = start;
-    while (index < list.Count()) {
-        const std::uint8_t len = r.u8();
-        if (!r.ok() || len == 0) break;
-        auto s = r.bytes(len);
-        if (!r.ok()) break;
+    std::uint64_t at = 0;
+    while (index < list.Count() && at < length) {
+        const std::uint8_t len = ReadPiece(source, offset + at, 1).u8();
+        if (len == 0 || !RangeFits(at + 1, len, length)) break;
+        ByteReader text = ReadPiece(source, offset + at + 1, len);
+        if (text.size() != len) break;
+        at += 1 + std::uint64_t(len);
+        auto s = text.data();
         if (!marker) {
             marker = EqualsIcl(s);
             continue;

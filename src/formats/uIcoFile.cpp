@@ -22,10 +22,7 @@ constexpr std::uint32_t kEntrySize = 16;
 bool ReadIconFile(const std::string& fileName, TQvIconList& list, int& count, std::string& error) {
     count = 0;
     std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(fileName, bytes)) {
-        error = "Cannot open file " + fileName;
-        return false;
-    }
+    if (!ReadFileBytes(fileName, bytes, &error)) return false; // "Cannot open file %s" and the reason
     return ReadIconFileBytes(bytes, fileName, list, count, error);
 }
 

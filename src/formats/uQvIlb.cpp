@@ -21,10 +21,7 @@ const char* const kNotLibrary = "The file is not icon library";
 bool TQvIlb::LoadFromFile(const std::string& fileName, TQvIconList& list, int& count) {
     count = 0;
     std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(fileName, bytes)) {
-        LastError = "Cannot open file " + fileName;
-        return false;
-    }
+    if (!ReadFileBytes(fileName, bytes, &LastError)) return false; // "Cannot open file %s" and the reason
     return LoadFromBytes(bytes, list, count);
 }
 

@@ -1,14 +1,7 @@
 // TISeeBitmap::SaveAs: filling the library's record (and its chain of extra images) from bitmaps,
-// the save-parameter block, and writing through a temporary file beside the target.
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <random>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// the save-parameter block, and writing through an atomic save (TAtomicFile).
 #include "io/ISee.h"
+#include "platform/Files.h"
 
 namespace vellorin {
 
@@ -127,43 +120,6 @@ bool FillImage(Image& img, const TBitmap& source, SaveBuffers& buffers) {
 
 bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
-// Numbers for temporary names: random from the first one on, so other processes do not
-// follow the same sequence, then counted. (Seeding once: a random device for every save costs
-// more than writing a small image.) O_EXCL still settles any clash.
-unsigned NextTempNumber() {
-    static std::atomic<unsigned> next{static_cast<unsigned>(std::random_device()())};
-    return next.fetch_add(0x9E3779B9u); // an odd step visits every 32-bit value
-}
-
-// A new, empty file beside the target for the library to write; empty string when the folder
-// takes no new file.
-std::string CreateTempBeside(const std::string& target) {
-    auto slash = target.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (folder.empty()) folder = "/";
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", NextTempNumber());
-        std::string candidate = folder + "/." + base + suffix;
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST) break;
-    }
-    return {};
-}
-
-// Puts the written temporary file in the target's place, keeping the permissions of a file
-// it replaces.
-bool ReplaceTarget(const std::string& temp, const std::string& target) {
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) ::chmod(temp.c_str(), st.st_mode & 07777);
-    return ::rename(temp.c_str(), target.c_str()) == 0;
-}
-
 } // namespace
 
 bool TISeeBitmap::SaveAs(const std::string& ext, const std::string& fileName) {
@@ -236,19 +192,18 @@ bool TISeeBitmap::SaveAs(const std::string& ext, const std::string& fileName) {
     if (rec->bitcount == 1) _1_to_cross(rec);
     else if (rec->bitcount == 4) _4_to_cross(rec);
 
-    // The library writes a file of its own beside the target; the target is replaced only when
-    // that file is complete, so a failed save never spoils a good file.
-    std::string temp = CreateTempBeside(fileName);
-    if (temp.empty()) {
+    // The library writes the temporary file of an atomic save by its name; the target is
+    // replaced only when that file is complete, so a failed save never spoils a good file.
+    TAtomicFile file(fileName);
+    if (!file.Open()) {
         LastError = ISeeErrorText(ER_FILERWERR);
         return false;
     }
-    int code = format->SaveProc(temp.c_str(), rec, &save);
-    if (code == ER_SUCCESS && !ReplaceTarget(temp, fileName)) code = ER_FILERWERR;
+    int code = format->SaveProc(file.TempPath().c_str(), rec, &save);
+    if (code == ER_SUCCESS && !file.Commit()) code = ER_FILERWERR;
     if (code != ER_SUCCESS) {
-        ::unlink(temp.c_str());
         LastError = ISeeErrorText(code);
-        return false;
+        return false; // the temporary file goes with `file`
     }
     return true;
 }

@@ -1,5 +1,7 @@
 // Reading libraries back: round trips through the writer, the names pass, default names and the
 // reader's messages.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "formats/Builders.h"
@@ -266,7 +268,7 @@ TEST(IclRead, PePathMessagesAreKeptWhenTheNePathIsNotReached) {
     EXPECT_FALSE(OpenResourceSection(noRsrc, rs, error));
     EXPECT_EQ(error, "没找到PE文件的资源");
     EXPECT_FALSE(OpenResourceSection("/nonexistent/x.dll", rs, error));
-    EXPECT_EQ(error, "不能打开文件:/nonexistent/x.dll");
+    EXPECT_EQ(error, "不能打开文件:/nonexistent/x.dll: No such file or directory");
     CloseResourceSection(rs);
     CloseResourceSection(rs); // closing twice does nothing
 }
@@ -275,5 +277,54 @@ TEST(IclRead, MissingFileGivesTheNePathsMessage) {
     TQvIconList list;
     Loaded l = Load("/nonexistent/lib.icl", list);
     EXPECT_FALSE(l.Ok);
-    EXPECT_EQ(l.Error, "Cannot open file: /nonexistent/lib.icl");
+    EXPECT_EQ(l.Error, "Cannot open file: /nonexistent/lib.icl: No such file or directory");
+}
+
+namespace {
+
+// Hands out every range in a fresh copy and frees the one before, as a file source may reuse a
+// block: a reader that keeps a view past the next read touches freed memory, which the
+// sanitizer build reports.
+class FreshCopySource : public TByteSource {
+  public:
+    explicit FreshCopySource(const Bytes& bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    bool Read(std::uint64_t offset, std::uint64_t length, std::span<const std::uint8_t>& out) override {
+        out = {};
+        if (!RangeFits(offset, length, bytes_.size())) return false;
+        copy_ = std::make_unique<std::uint8_t[]>(length + 1);
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), length, copy_.get());
+        out = {copy_.get(), static_cast<std::size_t>(length)};
+        return true;
+    }
+
+  private:
+    const Bytes& bytes_;
+    std::unique_ptr<std::uint8_t[]> copy_;
+};
+
+} // namespace
+
+TEST(IclRead, ReadersKeepNoViewPastTheNextRead) {
+    TQvIconList list;
+    list.Add(Icon({Page(16, 16, 4, 1), Page(32, 32, 8, 2)}, "One"));
+    list.Add(Icon({Page(16, 16, 1, 3)}, "Two"));
+    NeFile ne;
+    ne.Images = {Page(16, 16, 4, 1), Page(32, 32, 8, 2), Page(16, 16, 1, 3)};
+    ne.Groups = {{{1, 2}}, {{3}}};
+    ne.Names = {"junk", "ICL", "One", "Two"};
+    for (const Bytes& file : {Library(list), ne.Build()}) {
+        TQvIconList direct, piecewise;
+        int countDirect = 0, countPiecewise = 0;
+        TQvIcl a, b;
+        ASSERT_TRUE(a.LoadFromBytes(file, "x.icl", direct, countDirect)) << a.LastError;
+        FreshCopySource source(file);
+        ASSERT_TRUE(b.LoadFromSource(source, "x.icl", piecewise, countPiecewise)) << b.LastError;
+        ASSERT_EQ(countPiecewise, 2);
+        ASSERT_EQ(piecewise.Count(), direct.Count());
+        for (int i = 0; i < direct.Count(); ++i) {
+            EXPECT_EQ(piecewise.Items(i).Name(), list.Items(i).Name());
+            EXPECT_EQ(PagesOf(piecewise.Items(i)), PagesOf(direct.Items(i)));
+        }
+    }
 }

@@ -68,7 +68,7 @@ TEST(IcoFile, BadHeadersAreNotIconFiles) {
     int count = 0;
     std::string error;
     EXPECT_FALSE(ReadIconFile("/nonexistent/x.ico", list, count, error));
-    EXPECT_EQ(error, "Cannot open file /nonexistent/x.ico");
+    EXPECT_EQ(error, "Cannot open file /nonexistent/x.ico: No such file or directory");
 }
 
 namespace {
@@ -153,5 +153,5 @@ TEST(IlbLibrary, BadHeadersAreRejected) {
     TQvIlb ilb;
     int count = 0;
     EXPECT_FALSE(ilb.LoadFromFile("/nonexistent/a.ilb", list, count));
-    EXPECT_EQ(ilb.LastError, "Cannot open file /nonexistent/a.ilb");
+    EXPECT_EQ(ilb.LastError, "Cannot open file /nonexistent/a.ilb: No such file or directory");
 }

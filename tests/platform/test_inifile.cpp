@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/IniFile.h"
 
@@ -195,6 +197,23 @@ TEST(IniFile, UnreadableFileIsNotOverwritten) {
     EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", (dir / "folder.ini").string(), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(fs::is_directory(dir / "folder.ini"));
+}
+
+// A named pipe as the settings file would block the program before its window appears: it is
+// refused at once, reads give the defaults and a save leaves the pipe alone.
+TEST(IniFile, NamedPipeIsRefusedWithoutWaiting) {
+    TempFolder dir;
+    const std::string pipe = (dir / "vellorin.ini").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ::alarm(20); // a blocking open would hang the run; this ends it with a failure instead
+    TIniFile ini(pipe);
+    std::string error;
+    EXPECT_FALSE(ini.Load(&error));
+    EXPECT_EQ(error, "Cannot open file " + pipe + ": not a regular file");
+    EXPECT_EQ(GetPrivateProfileString("S", "K", "dflt", pipe), "dflt");
+    EXPECT_FALSE(WritePrivateProfileString("S", "K", "v", pipe));
+    ::alarm(0);
+    EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 struct IntCase {
