@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "app/qt/FixedDialog.h"
 #include "io/qt/capture2.h"
 #include "io/qt/capture3.h"
 #include "io/qt/capture4.h"
@@ -64,6 +65,7 @@ TfrmCapture::TfrmCapture(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmCapt
     connect(ui->btnCapture, &QPushButton::clicked, this, &TfrmCapture::CaptureClick);
     connect(ui->btnAbout, &QPushButton::clicked, this, &QDialog::reject);
     StyleChanged();
+    FixDialogBorder(*this);
 }
 
 TfrmCapture::~TfrmCapture() { delete ui; }
