@@ -129,6 +129,9 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, LPINFOSTR fitInt
     err.mgr.error_exit = OnError;
     err.mgr.emit_message = OnMessage;
     if (setjmp(err.jump)) {
+        // A picture whose buffers would pass the decoder's memory bound is out of resources,
+        // not damaged.
+        if (err.mgr.msg_code == JERR_NO_BACKING_STORE) out->error = ER_MEMORYERR;
         jpeg_destroy_decompress(&cinfo);
         std::free(out->pixels);
         std::free(out->scratch);

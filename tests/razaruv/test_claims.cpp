@@ -119,4 +119,33 @@ TEST(Claims, SmallFilesClaimingHugePicturesAreBadImages) {
     }
 }
 
+// A progressive JPEG keeps every coefficient of the picture while it is decoded: a file large
+// enough to claim 16000 x 16000 would need 1.5 GB for them, past the decoder's memory bound, and
+// is out of resources at once rather than damaged or slowly thrashing.
+TEST(Claims, ProgressiveJpegPastTheDecodersMemoryBoundIsOutOfResources) {
+    TempDir dir;
+    const std::string small = dir.File("small.jpg");
+    int status = -1;
+    Shell("convert -size 16x16 gradient:red-blue -sampling-factor 1x1 -interlace JPEG '" + small + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    std::vector<std::uint8_t> b = ReadAll(small);
+    std::size_t sof = 2;
+    while (sof + 9 < b.size() && b[sof + 1] != 0xC2) sof += 2 + ((std::size_t(b[sof + 2]) << 8) | b[sof + 3]);
+    ASSERT_LT(sof + 9, b.size());
+    b[sof + 5] = b[sof + 7] = 16000 >> 8;
+    b[sof + 6] = b[sof + 8] = 16000 & 0xFF;
+    // Comment segments make the file long enough for the pixels it claims (1024 a byte).
+    std::vector<std::uint8_t> comments;
+    for (int i = 0; i < 4; ++i) {
+        comments.insert(comments.end(), {0xFF, 0xFE, 0xFF, 0xFF});
+        comments.resize(comments.size() + 0xFFFD, ' ');
+    }
+    b.insert(b.begin() + 2, comments.begin(), comments.end());
+    WriteAll(dir.File("huge.jpg"), b);
+    int rc = -1;
+    Record r = Load(jpeg_load_image, dir.File("huge.jpg"), &rc);
+    EXPECT_EQ(rc, ER_MEMORYERR);
+    EXPECT_EQ(r->p_bit_data, nullptr);
+}
+
 } // namespace
