@@ -9,6 +9,7 @@
 #include "cli/CliText.h"
 #include "cli/FileChecks.h"
 #include "cli/LibraryOutput.h"
+#include "cli/ProgressLine.h"
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
 
@@ -30,23 +31,32 @@ const char* const kHelp =
     "                    read, and damaged files found there are skipped), as the program's\n"
     "                    Search icons command does; a folder that cannot be searched is an error\n"
     "  --dedupe          remove later copies of icons whose pages are byte for byte the same\n"
+    "  -q, --quiet       no progress line (it is shown only when stderr is a terminal)\n"
     "  --help            show this help\n\n"
     "Exit status: 0 when everything was read and the library written, 1 when anything failed\n"
     "(nothing is written then), 2 for a usage error.\n";
 
-// Reports each folder of a -r search that could not be searched.
-class FolderProblems : public TSearchProgress {
+// Shows a -r search on the progress line and reports each folder that could not be searched.
+class FolderSearch : public TSearchProgress {
 public:
-    int Count = 0;
-    void FolderFailed(const std::string& folder, const std::string& reason) override {
-        std::cerr << AboutFile(folder, WithReason("cannot search this folder", reason)) << '\n';
-        ++Count;
+    explicit FolderSearch(TProgressLine& line) : line_(line) {}
+    int Problems = 0;
+    void FileStep(const std::string& path, const TSearchCounts& counts) override {
+        line_.Show(Counted(counts.Files, "file") + " searched, " + Counted(counts.Icons, "icon") + " found:" + path);
     }
+    void FolderFailed(const std::string& folder, const std::string& reason) override {
+        line_.Clear();
+        std::cerr << AboutFile(folder, WithReason("cannot search this folder", reason)) << '\n';
+        ++Problems;
+    }
+
+private:
+    TProgressLine& line_;
 };
 
 int RunBuild(const std::vector<std::string>& args) {
     std::string out;
-    bool dedupe = false;
+    bool dedupe = false, quiet = false;
     std::vector<std::string> sources, folders;
     bool options = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -63,6 +73,8 @@ int RunBuild(const std::vector<std::string>& args) {
             folders.push_back(args[++i]);
         } else if (options && a == "--dedupe") {
             dedupe = true;
+        } else if (options && IsQuietOption(a)) {
+            quiet = true;
         } else if (options && a == "--") {
             options = false;
         } else if (options && a.size() > 1 && a[0] == '-') {
@@ -84,19 +96,25 @@ int RunBuild(const std::vector<std::string>& args) {
     int failures = 0;
     TQvIconList list;
     TIconIO& io = SharedIconIO();
-    for (const auto& source : sources) {
+    TProgressLine progress(quiet);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string& source = sources[i];
+        progress.ShowPercent(static_cast<long long>(i), static_cast<long long>(sources.size()),
+                             Counted(static_cast<std::size_t>(list.Count()), "icon") + " found: " + source);
         int count = 0;
         if (!io.ImportFile(list, source, count)) {
+            progress.Clear();
             std::cerr << AboutFile(source, WithReason(io.LastError, WhyUnreadable(source))) << '\n';
             ++failures;
         }
     }
     for (const auto& folder : folders) {
-        FolderProblems problems;
+        FolderSearch search(progress);
         TSearchCounts counts;
-        RunFolderJob(io, list, folder, true, problems, counts);
-        failures += problems.Count;
+        RunFolderJob(io, list, folder, true, search, counts);
+        failures += search.Problems;
     }
+    progress.Clear();
     if (failures > 0) {
         std::cerr << "vellorin-cli build: " << EscapeControls(out) << " not written because of the errors above\n";
         return kExitFailed;

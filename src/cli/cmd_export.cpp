@@ -1,10 +1,12 @@
 // vellorin-cli export: writes icons of a library as ICO files, their pages as image files or all
 // of them as a new library, into one folder, named as the program names exported icons.
+#include <filesystem>
 #include <iostream>
 
 #include "app/uConf.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
+#include "cli/ProgressLine.h"
 #include "cli/FileChecks.h"
 #include "cli/IconSelection.h"
 #include "icon/uIconList.h"
@@ -26,9 +28,10 @@ constexpr const char* kHelp =
     "_1, _2, ... instead.\n\n"
     "Options:\n"
     "  --as EXT       the format to write\n"
-    "  -o DIR         the folder to write into (default: the current folder)\n"
+    "  -o DIR         the folder to write into (default: the current folder); made when missing\n"
     "  --icons LIST   only these icons, numbered from 1 as 'vellorin-cli info' shows them,\n"
     "                 e.g. 1,3-5 (default: all)\n"
+    "  -q, --quiet    no progress line (it is shown only when stderr is a terminal)\n"
     "  --help         show this help\n\n"
     "The last line says how many icons were exported and how many files were written; an export\n"
     "that fails part-way stops at the first error (named with its icon and file on stderr) and\n"
@@ -52,6 +55,7 @@ std::string ExportFailure(const TIconExport& exporter, const TQvIconList& list, 
 
 int Run(const std::vector<std::string>& args) {
     std::string ext, dir = ".", selection, library;
+    bool quiet = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -68,6 +72,8 @@ int Run(const std::vector<std::string>& args) {
             if (!value(dir)) return UsageError("export", "-o needs a folder");
         } else if (a == "--icons") {
             if (!value(selection)) return UsageError("export", "--icons needs a list such as 1,3-5");
+        } else if (IsQuietOption(a)) {
+            quiet = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return UsageError("export", "unknown option '" + a + "'");
         } else if (library.empty()) {
@@ -82,6 +88,8 @@ int Run(const std::vector<std::string>& args) {
     io.Initialize(SettingsFilePath());
     TIconExport* exporter = io.FindExporter(ext);
     if (!exporter) return UsageError("export", "cannot write '" + ext + "' files (see 'vellorin-cli formats')");
+    std::error_code made;
+    if (!std::filesystem::exists(dir, made)) std::filesystem::create_directories(dir, made);
     if (std::string reason = WhyNotWritableFolder(dir); !reason.empty()) {
         std::cerr << "vellorin-cli export: " << AboutFile(dir, WithReason("cannot write into this folder", reason))
                   << "\n";
@@ -110,18 +118,22 @@ int Run(const std::vector<std::string>& args) {
         if (baseName.find_first_not_of('.') == std::string::npos) baseName = "library"; // "..icl" and the like
         baseName = FreeExportFileName(dir, baseName, "", "icl");
     }
+    TProgressLine progress(quiet);
+    exporter->OnIconExported = [&](int done, int total) {
+        progress.ShowPercent(done, total, Counted(static_cast<std::size_t>(done), "icon") + " exported to " + dir);
+    };
+    progress.ShowPercent(0, static_cast<long long>(indices.size()), "exporting to " + dir);
     int exported = 0;
     const bool ok = exporter->Export(list, indices, false, 0, 0, dir, baseName, exported);
+    progress.Clear();
     // The library exporter counts its icons before it writes; without a file none were exported.
     if (wholeLibrary && exporter->WrittenFiles.empty()) exported = 0;
-    std::cout << Counted(exported, "icon") << " exported to " << EscapeControls(dir) << " ("
-              << Counted(exporter->WrittenFiles.size(), "file") << ")\n";
-    if (!ok) {
+    if (!ok)
         std::cerr << "vellorin-cli export: " << ExportFailure(*exporter, list, indices, exported, wholeLibrary)
                   << "\n";
-        return kExitFailed;
-    }
-    return kExitOk;
+    std::cout << Counted(exported, "icon") << " exported to " << EscapeControls(dir) << " ("
+              << Counted(exporter->WrittenFiles.size(), "file") << ")\n";
+    return ok ? kExitOk : kExitFailed;
 }
 CliCommandRegistrar registrar({"export", "write icons as ICO files or their pages as image files", Run});
 

@@ -1,8 +1,5 @@
 // vellorin-cli html: publishes the icons of a library as linked HTML pages with one image per
 // icon, as the program's HTML generator does, taking its defaults from the settings file.
-#include <unistd.h>
-
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -10,6 +7,7 @@
 #include "app/uConf.h"
 #include "cli/CliIconIO.h"
 #include "cli/Commands.h"
+#include "cli/ProgressLine.h"
 #include "cli/IconSelection.h"
 #include "html/uHTMLGenThread.h"
 #include "html/uHTMLText.h"
@@ -38,36 +36,24 @@ constexpr const char* kHelp =
     "  --title TEXT    the pages' title (default: the library's name)\n"
     "  --icons LIST    only these icons, numbered from 1 as 'vellorin-cli info' shows them,\n"
     "                  e.g. 1,3-5 (default: all)\n"
+    "  -q, --quiet     no progress line (it is shown only when stderr is a terminal)\n"
     "  --help          show this help\n";
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
 void OnInterrupt(int) { g_interrupted = 1; }
 
-// A progress line on a terminal, redrawn at most every tenth of a second; Ctrl+C cancels.
+// The generator's status on the progress line; Ctrl+C cancels.
 class TerminalProgress : public THTMLGenProgress {
 public:
-    TerminalProgress() : show_(::isatty(STDERR_FILENO) == 1) {}
-    ~TerminalProgress() override {
-        if (drawn_) std::fputs("\n", stderr);
-    }
+    explicit TerminalProgress(bool quiet) : line_(quiet) {}
     void UpdateProgress(const THTMLGenStatus& status) override {
-        if (!show_) return;
-        const auto now = std::chrono::steady_clock::now();
-        const bool last = status.ProgressPosition >= status.ProgressTotal;
-        if (!last && drawn_ && now - lastDrawn_ < std::chrono::milliseconds(100)) return;
-        lastDrawn_ = now;
-        drawn_ = true;
-        const int percent = status.ProgressTotal > 0 ? status.ProgressPosition * 100 / status.ProgressTotal : 100;
-        std::fprintf(stderr, "\r\033[K[%3d%%] %s", percent, status.StatusText.c_str());
-        std::fflush(stderr);
+        line_.ShowPercent(status.ProgressPosition, status.ProgressTotal, status.StatusText);
     }
     bool CancelRequested() override { return g_interrupted != 0; }
 
 private:
-    bool show_;
-    bool drawn_ = false;
-    std::chrono::steady_clock::time_point lastDrawn_;
+    TProgressLine line_;
 };
 
 bool ParseNumber(const std::string& text, int& out) {
@@ -100,7 +86,7 @@ THTMLGenInputs DefaultsFromSettings() {
 int Run(const std::vector<std::string>& args) {
     THTMLGenInputs in = DefaultsFromSettings();
     std::string library, selection, title;
-    bool titleGiven = false;
+    bool titleGiven = false, quiet = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -127,6 +113,8 @@ int Run(const std::vector<std::string>& args) {
             titleGiven = true;
         } else if (a == "--icons") {
             if (!value(selection)) return UsageError("html", "--icons needs a list such as 1,3-5");
+        } else if (IsQuietOption(a)) {
+            quiet = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return UsageError("html", "unknown option '" + a + "'");
         } else if (library.empty()) {
@@ -161,7 +149,7 @@ int Run(const std::vector<std::string>& args) {
     auto previous = std::signal(SIGINT, OnInterrupt);
     bool ok = false;
     {
-        TerminalProgress progress;
+        TerminalProgress progress(quiet);
         THTMLGenerator run(view, in, &progress);
         ok = run.Execute();
         if (ok) {

@@ -85,6 +85,7 @@ bool TIconExport_Icon::Export(const TQvIconList& list, const std::vector<int>& i
                 return false;
             }
             ++exported;
+            if (OnIconExported) OnIconExported(exported, static_cast<int>(indices.size()));
         }
         return true;
     });
@@ -160,6 +161,7 @@ bool TIconExport_Imagefile::Export(const TQvIconList& list, const std::vector<in
                 }
             }
             ++exported;
+            if (OnIconExported) OnIconExported(exported, static_cast<int>(indices.size()));
         }
         return true;
     });

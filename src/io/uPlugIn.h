@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
     // it was writing (empty when it failed before naming one). Files written before a failure stay.
     std::vector<std::string> WrittenFiles;
     std::string FailedFile;
+    // Told after each icon an export has written (icons done, icons asked for): a progress line's
+    // hook. Empty by default.
+    std::function<void(int done, int total)> OnIconExported;
 
     bool Has(TIOFlag flag) const { return (Flags & flag) != 0; }
 

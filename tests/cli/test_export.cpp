@@ -117,10 +117,11 @@ TEST(CliExport, RefusesUnknownFormatsBadSelectionsAndMissingFiles) {
     EXPECT_EQ(missing.Status, 1);
     EXPECT_NE(missing.Err.find(dir / "missing.icl"), std::string::npos) << missing.Err;
     EXPECT_NE(missing.Err.find("No such file or directory"), std::string::npos) << missing.Err;
-    CliResult noFolder = RunCli({"export", "--as", "png", "-o", dir / "nowhere", lib});
+    // A missing folder is made; one that cannot be made (inside a plain file) is an error.
+    CliResult noFolder = RunCli({"export", "--as", "png", "-o", lib + "/nowhere", lib});
     EXPECT_EQ(noFolder.Status, 1);
-    EXPECT_EQ(noFolder.Err, "vellorin-cli export: " + (dir / "nowhere") +
-                                ": cannot write into this folder (No such file or directory)\n");
+    EXPECT_EQ(noFolder.Err, "vellorin-cli export: " + lib + "/nowhere" +
+                                ": cannot write into this folder (Not a directory)\n");
     CliResult help = RunCli({"export", "--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("Existing files are never overwritten"), std::string::npos);
