@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEventLoop>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -47,8 +48,16 @@ Library& TheLibrary() {
     return library;
 }
 
+// In memory (/dev/shm) where there is one: every saved image is synced to disk, and on a shared
+// disk the syncs' wait swamps the work being compared. BENCH_HTML_DIR names another folder.
+fs::path OutputRoot() {
+    if (const char* dir = std::getenv("BENCH_HTML_DIR"); dir && *dir) return dir;
+    std::error_code ec;
+    return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
 struct OutputFolder {
-    fs::path Path = fs::temp_directory_path() / ("bench_html_" + std::to_string(::getpid()));
+    fs::path Path = OutputRoot() / ("bench_html_" + std::to_string(::getpid()));
     OutputFolder() { fs::create_directories(Path); }
     ~OutputFolder() { fs::remove_all(Path); }
     // Clears the folder for the next run without counting the time.
@@ -130,9 +139,9 @@ void BM_PublishOnWorkerThread(benchmark::State& state) {
     state.counters["updates/run"] = double(updates) / double(state.iterations());
 }
 
-BENCHMARK(BM_SaveThroughBridgeAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_PublishWithGenerator)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_PublishOnWorkerThread)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_SaveThroughBridgeAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PublishWithGenerator)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PublishOnWorkerThread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
