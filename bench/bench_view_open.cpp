@@ -28,7 +28,17 @@ public:
     std::optional<QColor> ChooseColor(const QColor&) override { return std::nullopt; }
     void SearchFolder(TIconIO&, TQvIconList&, const QString&, bool) override {}
     void ExtractFiles(TIconIO&, TQvIconList&, const std::vector<std::string>&) override {}
+    void IconProperties(TQvIcon&, int, TIconIO&) override {}
+    QString SavePageFile(const QString&, const QString&) override { return {}; }
+    void LibraryProperties(const TQvIconList&, const QString&) override {}
+    std::optional<std::string> ChooseEditor(TIconShellEdit&, bool) override { return std::nullopt; }
+    QString ChooseProgram() override { return {}; }
+    bool WaitForEditor(const TEditorLaunch&, const QString&) override { return false; }
+    void Options(TConfig&, TIconShellEdit&, TIconIO&) override {}
     void About() override {}
+    QString SaveImageFile(const QString&, const QString&, const QString&) override { return {}; }
+    void Camera(TConfig&, const QImage&, const QString&) override {}
+    void HTMLGenerator(TConfig&, TIconViewList&, const QString&) override {}
     void OpenUrl(const QString&) override {}
 };
 

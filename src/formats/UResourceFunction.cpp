@@ -74,15 +74,21 @@ bool TResourceSection::DataAt(std::uint32_t rva, std::uint32_t size, std::span<c
     return Source->Read(ResourceBase + off, size, out);
 }
 
+namespace {
+
+const char* const kDirectoryOutside = "The resource directory lies outside the resource section";
+const char* const kDirectoryPastEnd = "The resource directory runs past the end of the resource section";
+
+std::uint64_t EntryCount(const ByteReader& header) { return std::uint64_t(header.u16At(12)) + header.u16At(14); }
+
+} // namespace
+
 std::vector<TResourceDirEntry> TResourceSection::Directory(std::uint32_t offset) {
-    if (!RangeFits(offset, IMAGE_SIZEOF_RESOURCE_DIRECTORY, SectionSize))
-        throw TReadError("The resource directory lies outside the resource section");
-    ByteReader dir = ReadPiece(*Source, ResourceBase + offset, IMAGE_SIZEOF_RESOURCE_DIRECTORY);
-    const std::uint64_t entries = std::uint64_t(dir.u16At(12)) + dir.u16At(14);
+    if (!RangeFits(offset, IMAGE_SIZEOF_RESOURCE_DIRECTORY, SectionSize)) throw TReadError(kDirectoryOutside);
+    const std::uint64_t entries = EntryCount(ReadPiece(*Source, ResourceBase + offset, IMAGE_SIZEOF_RESOURCE_DIRECTORY));
     const std::uint64_t first = std::uint64_t(offset) + IMAGE_SIZEOF_RESOURCE_DIRECTORY;
     const std::uint64_t length = entries * IMAGE_SIZEOF_RESOURCE_DIRECTORY_ENTRY;
-    if (!RangeFits(first, length, SectionSize))
-        throw TReadError("The resource directory runs past the end of the resource section");
+    if (!RangeFits(first, length, SectionSize)) throw TReadError(kDirectoryPastEnd);
     ByteReader list = ReadPiece(*Source, ResourceBase + first, length);
     if (list.size() != length) throw TReadError("The resource directory cannot be read");
     std::vector<TResourceDirEntry> out(static_cast<std::size_t>(entries));
@@ -93,14 +99,29 @@ std::vector<TResourceDirEntry> TResourceSection::Directory(std::uint32_t offset)
     return out;
 }
 
+std::optional<TResourceDirEntry> TResourceSection::FirstEntry(std::uint32_t offset) {
+    if (!RangeFits(offset, IMAGE_SIZEOF_RESOURCE_DIRECTORY, SectionSize)) throw TReadError(kDirectoryOutside);
+    // The header and the first entry in one piece when the section holds both.
+    constexpr std::uint64_t kHeaderAndFirst = IMAGE_SIZEOF_RESOURCE_DIRECTORY + IMAGE_SIZEOF_RESOURCE_DIRECTORY_ENTRY;
+    const std::uint64_t length = RangeFits(offset, kHeaderAndFirst, SectionSize) ? kHeaderAndFirst : IMAGE_SIZEOF_RESOURCE_DIRECTORY;
+    ByteReader dir = ReadPiece(*Source, ResourceBase + offset, length);
+    const std::uint64_t entries = EntryCount(dir);
+    if (entries == 0) return std::nullopt;
+    if (!RangeFits(std::uint64_t(offset) + IMAGE_SIZEOF_RESOURCE_DIRECTORY,
+                   entries * IMAGE_SIZEOF_RESOURCE_DIRECTORY_ENTRY, SectionSize))
+        throw TReadError(kDirectoryPastEnd);
+    if (dir.size() != kHeaderAndFirst) throw TReadError("The resource directory cannot be read");
+    return TResourceDirEntry{dir.u32At(IMAGE_SIZEOF_RESOURCE_DIRECTORY), dir.u32At(IMAGE_SIZEOF_RESOURCE_DIRECTORY + 4)};
+}
+
 bool TResourceSection::FirstDataRange(const TResourceDirEntry& entry, std::uint64_t& offset, std::uint32_t& size) {
     TResourceDirEntry e = entry;
     try {
         for (int level = 0; e.DataIsDirectory(); ++level) {
             if (level == 3) return false;
-            auto dir = Directory(e.Target());
-            if (dir.empty()) return false;
-            e = dir.front();
+            const auto first = FirstEntry(e.Target());
+            if (!first) return false;
+            e = *first;
         }
     } catch (const TReadError&) {
         return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ struct TResourceSection {
     bool DataAt(std::uint32_t rva, std::uint32_t size, std::span<const std::uint8_t>& out);
     // The entries of the directory at `offset` (section-relative); throws TReadError when damaged.
     std::vector<TResourceDirEntry> Directory(std::uint32_t offset);
+    // Only its first entry, nothing for an empty directory; the same checks as Directory. Reads
+    // two pieces less and allocates nothing, for the steps taken once per image.
+    std::optional<TResourceDirEntry> FirstEntry(std::uint32_t offset);
     // Follows first entries down to a data entry (at most three levels): the first language of
     // a resource. Gives the file offset and size of its data; false when the chain is damaged
     // or the data leaves the section.

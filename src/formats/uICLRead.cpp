@@ -138,9 +138,9 @@ void TQvIcl::WalkDirectory(std::uint32_t directory, std::uint32_t level, TQvIcon
         }
         bool intoDirectory = false;
         if (e.DataIsDirectory()) {
-            auto sub = pe_.Directory(e.Target());
-            if (sub.empty()) continue; // an empty type or name directory holds nothing
-            intoDirectory = sub.front().DataIsDirectory();
+            const auto first = pe_.FirstEntry(e.Target());
+            if (!first) continue; // an empty type or name directory holds nothing
+            intoDirectory = first->DataIsDirectory();
         }
         if (intoDirectory)
             WalkDirectory(e.Target(), type, list, counter, depth + 1);

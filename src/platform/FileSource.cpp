@@ -5,6 +5,7 @@
 #include "platform/FileSource.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -21,9 +22,8 @@ bool TMemorySource::Read(std::uint64_t offset, std::uint64_t length, std::span<c
 }
 
 TFileSource::TFileSource(std::size_t blockSize, std::size_t blockCount)
-    : blockSize_(std::max<std::size_t>(blockSize, 1)),
-      blocks_(std::max<std::size_t>(blockCount, 1)),
-      held_(blocks_.size(), kNoBlock) {}
+    : shift_(static_cast<unsigned>(std::bit_width(std::max<std::size_t>(blockSize, 1) - 1))),
+      blocks_(std::clamp<std::size_t>(blockCount, 1, 255)) {}
 
 TFileSource::~TFileSource() { Close(); }
 
@@ -34,7 +34,8 @@ void TFileSource::Close() {
 
 TReadOutcome TFileSource::Open(const std::string& path) {
     Close();
-    std::fill(held_.begin(), held_.end(), kNoBlock);
+    for (auto& b : blocks_) b.Index = kNoBlock;
+    slotOf_.clear();
     failure_.clear();
     size_ = 0;
     const TOpenedFile file = OpenMeasuredFile(path);
@@ -42,6 +43,12 @@ TReadOutcome TFileSource::Open(const std::string& path) {
     fd_ = file.Fd;
     size_ = file.Size;
     modified_ = file.Modified;
+    try {
+        slotOf_.assign(static_cast<std::size_t>((size_ >> shift_) + 1), 0);
+    } catch (const std::bad_alloc&) {
+        Close();
+        return {TReadOutcome::ReadFailed, "Out of memory"};
+    }
     return {};
 }
 
@@ -61,21 +68,21 @@ bool TFileSource::ReadAt(std::uint64_t offset, std::size_t length, std::uint8_t*
 }
 
 const TFileSource::TBlock* TFileSource::Block(std::uint64_t index) {
-    std::size_t slot = recent_; // most reads stay in one block
-    if (held_[slot] != index) slot = static_cast<std::size_t>(std::find(held_.begin(), held_.end(), index) - held_.begin());
-    if (slot == held_.size()) {
+    std::size_t slot = slotOf_[index];
+    if (slot-- == 0) { // not held: the least recently used slot takes it
         slot = 0;
         for (std::size_t i = 1; i < blocks_.size(); ++i)
             if (blocks_[i].LastUse < blocks_[slot].LastUse) slot = i;
         TBlock& b = blocks_[slot];
-        if (!b.Bytes) b.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(blockSize_);
-        const std::uint64_t start = index * blockSize_;
-        held_[slot] = kNoBlock;
-        b.Length = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize_, size_ - start));
+        if (b.Index != kNoBlock) slotOf_[b.Index] = 0;
+        b.Index = kNoBlock;
+        if (!b.Bytes) b.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(1) << shift_);
+        const std::uint64_t start = index << shift_;
+        b.Length = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t(1) << shift_, size_ - start));
         if (!ReadAt(start, b.Length, b.Bytes.get())) return nullptr;
-        held_[slot] = index;
+        b.Index = index;
+        slotOf_[index] = static_cast<std::uint8_t>(slot + 1);
     }
-    recent_ = slot;
     blocks_[slot].LastUse = ++clock_;
     return &blocks_[slot];
 }
@@ -84,28 +91,31 @@ bool TFileSource::Read(std::uint64_t offset, std::uint64_t length, std::span<con
     out = {};
     if (fd_ < 0 || Failed() || !RangeFits(offset, length, size_)) return false;
     if (length == 0) return true;
-    const std::uint64_t first = offset / blockSize_, last = (offset + length - 1) / blockSize_;
+    const std::uint64_t first = offset >> shift_, last = (offset + length - 1) >> shift_;
     if (first == last) {
         const TBlock* b = Block(first);
         if (!b) return false;
-        out = {b->Bytes.get() + (offset - first * blockSize_), static_cast<std::size_t>(length)};
+        out = {b->Bytes.get() + (offset - (first << shift_)), static_cast<std::size_t>(length)};
         return true;
     }
-    joined_.resize(static_cast<std::size_t>(length));
+    if (length > joinedCapacity_) {
+        joined_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(length));
+        joinedCapacity_ = static_cast<std::size_t>(length);
+    }
     if (last - first >= blocks_.size() / 2) {
         // A large range is read straight through, keeping the cache for the directories.
-        if (!ReadAt(offset, joined_.size(), joined_.data())) return false;
+        if (!ReadAt(offset, static_cast<std::size_t>(length), joined_.get())) return false;
     } else {
         for (std::uint64_t i = first, at = offset; i <= last; ++i) {
             const TBlock* b = Block(i);
             if (!b) return false;
-            const std::size_t from = static_cast<std::size_t>(at - i * blockSize_);
+            const std::size_t from = static_cast<std::size_t>(at - (i << shift_));
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(b->Length - from, offset + length - at));
-            std::memcpy(joined_.data() + (at - offset), b->Bytes.get() + from, n);
+            std::memcpy(joined_.get() + (at - offset), b->Bytes.get() + from, n);
             at += n;
         }
     }
-    out = joined_;
+    out = {joined_.get(), static_cast<std::size_t>(length)};
     return true;
 }
 

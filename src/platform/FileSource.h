@@ -39,8 +39,9 @@ private:
 
 class TFileSource final : public TByteSource {
 public:
-    // Tests pass tiny blocks so that every block changes hands often.
-    explicit TFileSource(std::size_t blockSize = 64 * 1024, std::size_t blockCount = 32);
+    // Blocks of `blockSize` bytes (rounded up to a power of two), at most 255 of them held at
+    // once. Tests pass tiny blocks so that every block changes hands often.
+    explicit TFileSource(std::size_t blockSize = 64 * 1024, std::size_t blockCount = 16);
     ~TFileSource() override;
     TFileSource(const TFileSource&) = delete;
     TFileSource& operator=(const TFileSource&) = delete;
@@ -55,22 +56,23 @@ public:
     TReadOutcome Finish();
 
 private:
+    static constexpr std::uint64_t kNoBlock = ~std::uint64_t(0);
     struct TBlock {
+        std::uint64_t Index = kNoBlock; // which block of the file the slot holds
         std::uint64_t LastUse = 0;
         std::size_t Length = 0;
         std::unique_ptr<std::uint8_t[]> Bytes;
     };
-    static constexpr std::uint64_t kNoBlock = ~std::uint64_t(0);
     const TBlock* Block(std::uint64_t index);
     bool ReadAt(std::uint64_t offset, std::size_t length, std::uint8_t* into);
     void Close();
 
-    std::size_t blockSize_;
+    unsigned shift_;                  // a block is 1 << shift_ bytes
     std::vector<TBlock> blocks_;
-    std::vector<std::uint64_t> held_; // which block of the file each slot holds, kept apart for a quick search
-    std::vector<std::uint8_t> joined_; // a range that crosses blocks, gathered in one piece
+    std::vector<std::uint8_t> slotOf_; // per block of the file: its slot + 1, or 0 when not held
+    std::unique_ptr<std::uint8_t[]> joined_; // a range that crosses blocks, gathered in one piece
+    std::size_t joinedCapacity_ = 0;
     std::uint64_t clock_ = 0;
-    std::size_t recent_ = 0; // the block of the last read
     int fd_ = -1;
     std::uint64_t size_ = 0;
     timespec modified_{};
