@@ -61,7 +61,11 @@ public:
     bool AddPage(const void* data, std::size_t size);
     bool AddPage(std::span<const std::uint8_t> bytes) { return AddPage(bytes.data(), bytes.size()); }
     bool AddPageFromIconHandle(const TIconHandle& icon);
-    bool AddPageFromBitmap(TBitmap& bitmap, bool useSize, std::uint16_t width, std::uint16_t height);
+    // A page made from a picture: 24 bits, masked where the picture is transparent (alpha below
+    // 128, or its transparent colour) with black colour bits there. With keepAlpha, a picture
+    // with partly transparent pixels gives a 32-bit page with its alpha instead.
+    bool AddPageFromBitmap(TBitmap& bitmap, bool useSize, std::uint16_t width, std::uint16_t height,
+                           bool keepAlpha = false);
     void DeletePage(std::uint16_t index);
     void ClearPages();
 

@@ -1,5 +1,5 @@
 // TQvIcon pages made from other pictures: a system icon (colour and mask bitmaps) as a
-// 16-colour page, and any bitmap through libZaRedir.
+// 16-colour page, and any bitmap through libZaRedir, its transparency becoming the page's mask.
 #include <algorithm>
 #include <cstring>
 
@@ -47,6 +47,23 @@ void WriteInfoHeader(ByteWriter& w, int width, int height, int bits, std::uint32
     w.u32le(0); // biClrImportant capped at biClrUsed
 }
 
+// How much of a picture is transparent: none of it, only whole pixels (alpha 0 or 255, which a
+// mask holds exactly), or some pixels partly (alpha between the two).
+enum class TPictureAlpha { Opaque, Whole, Partial };
+
+TPictureAlpha AlphaOf(const TBitmap& picture) {
+    TPictureAlpha found = TPictureAlpha::Opaque;
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* row = picture.ScanLine(y);
+        for (int x = 0; x < picture.Width(); ++x) {
+            const std::uint8_t a = row[4 * x + 3];
+            if (a != 0 && a != 255) return TPictureAlpha::Partial;
+            if (a == 0) found = TPictureAlpha::Whole;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 bool TQvIcon::AddPageFromIconHandle(const TIconHandle& icon) {
@@ -81,26 +98,37 @@ bool TQvIcon::AddPageFromIconHandle(const TIconHandle& icon) {
     return AddPage(page.buffer());
 }
 
-bool TQvIcon::AddPageFromBitmap(TBitmap& bitmap, bool useSize, std::uint16_t width, std::uint16_t height) {
-    // The page is 24 bits without a transparent colour. Pictures larger than 128 pixels on a side
-    // are scaled down on that side only; with the use-size flag the page has the size asked for.
-    bitmap.Transparent = false;
+bool TQvIcon::AddPageFromBitmap(TBitmap& bitmap, bool useSize, std::uint16_t width, std::uint16_t height,
+                                bool keepAlpha) {
+    // Pictures larger than 128 pixels on a side are scaled down on that side only; with the
+    // use-size flag the page has the size asked for.
     const int sourceWidth = bitmap.Width(), sourceHeight = bitmap.Height();
     const int pageWidth = useSize ? width : std::min(sourceWidth, 128);
     const int pageHeight = useSize ? height : std::min(sourceHeight, 128);
     const bool resize = useSize || sourceWidth > 128 || sourceHeight > 128;
 
-    // The picture is brought to the page's size and depth first, straight from its own rows: a
-    // picture of any size then costs the page's memory on top of itself, not a 24-bit copy, a BMP
-    // image of that and the converter's copies (A4 and A1 then work on the page-sized picture).
-    TBitmap picture(0, 0, TPixelFormat::pf24bit);
+    // The picture is brought to the page's size first, straight from its own rows: a picture of
+    // any size then costs the page's memory on top of itself, not a 24-bit copy, a BMP image of
+    // that and the converter's copies (A4 and A1 then work on the page-sized picture). A picture
+    // that can be transparent (a 32-bit one, or one with a transparent colour) is reduced with its
+    // alpha; when none of it is left transparent it goes on as the 24-bit picture it would have
+    // been, so a picture without transparency gives the page it always gave.
+    const bool mayBeTransparent = bitmap.Transparent || bitmap.PixelFormat() == TPixelFormat::pf32bit;
+    TBitmap picture(0, 0, mayBeTransparent ? TPixelFormat::pf32bit : TPixelFormat::pf24bit);
     if (sourceWidth > 0 && sourceHeight > 0 && pageWidth > 0 && pageHeight > 0) {
         if (!picture.SetSize(pageWidth, pageHeight)) {
             LastError = "The icon size is not supported.";
             return false;
         }
-        pixel::ReduceToBgr(bitmap, pageWidth, pageHeight, [&](int y) { return picture.ScanLine(y); });
+        auto rowAt = [&](int y) { return picture.ScanLine(y); };
+        if (mayBeTransparent) pixel::ReduceToBgra(bitmap, pageWidth, pageHeight, rowAt);
+        else pixel::ReduceToBgr(bitmap, pageWidth, pageHeight, rowAt);
     }
+    const TPictureAlpha alpha = mayBeTransparent ? AlphaOf(picture) : TPictureAlpha::Opaque;
+    if (alpha == TPictureAlpha::Opaque) picture.SetPixelFormat(TPixelFormat::pf24bit);
+    // A 24-bit page keeps transparency in its mask alone; a 32-bit page (when asked for) keeps
+    // the partly transparent pixels that a mask cannot hold.
+    const std::uint16_t pageBits = keepAlpha && alpha == TPictureAlpha::Partial ? 32 : 24;
     const std::vector<std::uint8_t> bmp = picture.SaveToBmpBytes();
 
     char message[256] = {0};
@@ -117,13 +145,12 @@ bool TQvIcon::AddPageFromBitmap(TBitmap& bitmap, bool useSize, std::uint16_t wid
     ByteReader header(dib);
     const std::int32_t dibWidth = static_cast<std::int32_t>(header.u32At(4));
     std::int32_t dibHeight = static_cast<std::int32_t>(header.u32At(8));
-    const std::uint16_t dibBits = header.u16At(14);
     if (dibHeight < 0) dibHeight = -dibHeight;
 
     const std::uint16_t targetWidth = useSize ? width : static_cast<std::uint16_t>(std::min(dibWidth, 128));
     const std::uint16_t targetHeight = useSize ? height : static_cast<std::uint16_t>(std::min(dibHeight, 128));
     size = 0;
-    if (!A1(dib.data(), targetWidth, targetHeight, dibBits, resize, &size, nullptr, message)) {
+    if (!A1(dib.data(), targetWidth, targetHeight, pageBits, resize, &size, nullptr, message)) {
         LastError = message;
         return false;
     }
@@ -132,7 +159,7 @@ bool TQvIcon::AddPageFromBitmap(TBitmap& bitmap, bool useSize, std::uint16_t wid
         return false;
     }
     std::vector<std::uint8_t> pageBytes(size);
-    if (!A1(dib.data(), targetWidth, targetHeight, dibBits, resize, &size, pageBytes.data(), message)) {
+    if (!A1(dib.data(), targetWidth, targetHeight, pageBits, resize, &size, pageBytes.data(), message)) {
         LastError = message;
         return false;
     }

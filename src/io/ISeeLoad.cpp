@@ -106,6 +106,16 @@ bool DrawImage(TBitmap& bmp, const ImageView& img) {
     return bmp.SetDIBits(desc, std::span<const std::uint8_t>(data, row * img.height));
 }
 
+// A 32-bit image whose record names no alpha channel leaves its fourth bytes undefined (often
+// zero), while a 32-bit bitmap's fourth byte is its alpha: such a picture is opaque.
+void MakeOpaqueUnlessAlpha(TBitmap& bmp, std::uint32_t bitcount, std::uint32_t alphaMask) {
+    if (bitcount != 32 || alphaMask != 0 || bmp.PixelFormat() != TPixelFormat::pf32bit) return;
+    for (int y = 0; y < bmp.Height(); ++y) {
+        std::uint8_t* row = bmp.ScanLine(y);
+        for (int x = 0; x < bmp.Width(); ++x) row[4 * x + 3] = 255;
+    }
+}
+
 // Reverses the order of `height` rows of `row` bytes in place.
 void FlipRows(std::uint8_t* data, std::size_t row, std::uint32_t height) {
     std::vector<std::uint8_t> tmp(row);
@@ -339,6 +349,7 @@ bool TISeeBitmap::LoadRecord(const std::string& fileName) {
         LastError = ISeeErrorText(ER_BADIMAGE);
         return false;
     }
+    MakeOpaqueUnlessAlpha(*this, rec->bitcount, rec->a_mask);
 
     SubImages.Clear();
     if (rec->imgnumbers > 1) {
@@ -352,6 +363,7 @@ bool TISeeBitmap::LoadRecord(const std::string& fileName) {
             entry.Frame2 = block->frame2;
             // A frame of a depth no bitmap holds stays an empty bitmap; the rest of the file is kept.
             if (!DrawBlock(*entry.Bitmap, *block)) entry.Bitmap->Clear();
+            MakeOpaqueUnlessAlpha(*entry.Bitmap, block->bitcount, block->a_mask);
         }
     }
     return true;

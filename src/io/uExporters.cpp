@@ -8,6 +8,7 @@
 #include "io/ISee.h"
 #include "io/uPlugInImp.h"
 #include "io/uExportOptions.h"
+#include "platform/IconImage.h"
 
 namespace vellorin {
 
@@ -47,6 +48,33 @@ int ExportDepthIndex(int bitCount) {
     case 32: return 5;
     default: return -1;
     }
+}
+
+// Whether a 32-bit picture saved as `ext` keeps its alpha: PNG and TGA always, TIFF when it is
+// not JPEG-compressed (`bitmap` carries the stored save option).
+bool SavesAlpha(const std::string& ext, const TISeeBitmap& bitmap) {
+    return ext == "PNG" || ext == "TGA" || (ext == "TIF" && bitmap.TiffCompress == 0);
+}
+
+// The page's pixels with their alpha in a 32-bit bitmap: the page's own alpha, or for a page
+// without one its mask (a masked pixel transparent; a pixel that inverts the screen cannot be
+// kept and is transparent too).
+bool PageWithAlpha(std::span<const std::uint8_t> page, TBitmap& bitmap) {
+    TIconImage image;
+    if (!DecodeIconPage(page, image)) return false;
+    if (!bitmap.SetSize(image.Width, image.Height)) return false;
+    bitmap.SetPixelFormat(TPixelFormat::pf32bit);
+    for (int y = 0; y < image.Height; ++y) {
+        std::uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < image.Width; ++x) {
+            const std::size_t i = std::size_t(y) * std::size_t(image.Width) + std::size_t(x);
+            std::uint32_t argb = image.Xor[i];
+            if (!image.AlphaBlend) argb = image.And[i] ? 0 : (argb | 0xFF000000u);
+            row[4 * x] = std::uint8_t(argb), row[4 * x + 1] = std::uint8_t(argb >> 8);
+            row[4 * x + 2] = std::uint8_t(argb >> 16), row[4 * x + 3] = std::uint8_t(argb >> 24);
+        }
+    }
+    return true;
 }
 
 void CopyFormatTexts(TIconExport& exporter, const TISeeImageIO& format) {
@@ -125,6 +153,15 @@ bool TIconExport_Imagefile::ExportPage(const TQvIcon& icon, int page, const std:
     int w = singleImage ? width : info.Width;
     int h = singleImage ? height : info.HeightTruncated();
     TISeeBitmap bitmap(w, h); // white, so transparent parts come out white
+    SetSaveParams(bitmap);
+    if (KeepAlpha && !singleImage && info.BitCount == 32 && SavesAlpha(Ext, bitmap) &&
+        PageWithAlpha(icon.Page(static_cast<std::uint16_t>(page)), bitmap)) {
+        if (!bitmap.SaveAs(Ext, fileName)) {
+            LastError = bitmap.LastError;
+            return false;
+        }
+        return true;
+    }
     int drawnWidth = w, drawnHeight = h, bits = info.BitCount;
     icon.DrawPage(bitmap.Canvas(), Rect(0, 0, w, h), drawnWidth, drawnHeight, bits, singleImage);
     TPixelFormat pf;
@@ -134,7 +171,6 @@ bool TIconExport_Imagefile::ExportPage(const TQvIcon& icon, int page, const std:
     }
     bitmap.SetPixelFormat(pf);
     bitmap.SetSize(w, h);
-    SetSaveParams(bitmap);
     if (!bitmap.SaveAs(Ext, fileName)) {
         LastError = bitmap.LastError;
         return false;

@@ -56,7 +56,11 @@ void TIconIO::RegisterImageFormats() {
     for (int i = 0; i < table.FormatCount(); ++i) {
         const TISeeImageIO& format = table.Formats(i);
         if (format.Ext == "ICO" || format.Ext == "CUR") continue; // read by the icon importer
-        if (format.LoadProc) importers_.push_back(std::make_unique<TIconImport_Imagefile>(format));
+        if (format.LoadProc) {
+            auto importer = std::make_unique<TIconImport_Imagefile>(format);
+            importer->KeepAlpha = keepAlpha_;
+            importers_.push_back(std::move(importer));
+        }
         if (!format.SaveProc) continue;
         std::unique_ptr<TIconExport_Imagefile> exporter;
         if (format.Ext == "JPG") exporter = std::make_unique<TIconExport_Jpeg>(format, SettingsFile);
@@ -64,6 +68,7 @@ void TIconIO::RegisterImageFormats() {
         else if (format.Ext == "PBM") exporter = std::make_unique<TIconExport_Pbm>(format, SettingsFile);
         else exporter = std::make_unique<TIconExport_Imagefile>(format);
         if (auto* optioned = dynamic_cast<TIconExport_Optioned*>(exporter.get())) optioned->OptionsUI = optionsUI_;
+        exporter->KeepAlpha = keepAlpha_;
         exporters_.push_back(std::move(exporter));
     }
 }
@@ -71,6 +76,14 @@ void TIconIO::RegisterImageFormats() {
 void TIconIO::SetScreenCaptureSource(TScreenCaptureSource* source) {
     captureSource_ = source;
     if (auto* capture = dynamic_cast<TIconImport_ScnCap*>(ScreenCaptureImporter)) capture->Source = source;
+}
+
+void TIconIO::SetKeepAlpha(bool keep) {
+    keepAlpha_ = keep;
+    for (auto& i : importers_)
+        if (auto* image = dynamic_cast<TIconImport_Imagefile*>(i.get())) image->KeepAlpha = keep;
+    for (auto& e : exporters_)
+        if (auto* image = dynamic_cast<TIconExport_Imagefile*>(e.get())) image->KeepAlpha = keep;
 }
 
 void TIconIO::SetExportOptionsUI(TExportOptionsUI* ui) {
@@ -132,7 +145,7 @@ bool TIconIO::ImportFile(TQvIconList& list, const std::string& fileName, int& co
                         LastError = importer->LastError;
                         return false;
                     }
-                    if (!icon->AddPageFromBitmap(bitmap, false, 0, 0)) {
+                    if (!icon->AddPageFromBitmap(bitmap, false, 0, 0, keepAlpha_)) {
                         LastError = icon->LastError;
                         return false;
                     }

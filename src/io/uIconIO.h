@@ -46,6 +46,13 @@ public:
     std::string GetFilter(TFilterKind kind, const TIconImport* only, std::string& patterns) const;
     std::string GetFilter(TFilterKind kind, const TIconImport* only) const;
 
+    // Keep full transparency: pictures with partly transparent pixels become 32-bit pages with
+    // their alpha, and the image exporters write 32-bit pages with their alpha where the format
+    // holds it. The caller takes it from its own settings (the window from the setting
+    // "Import"/"KeepAlpha", the command line from --keep-alpha); off by default.
+    void SetKeepAlpha(bool keep);
+    bool KeepAlpha() const { return keepAlpha_; }
+
     // The GUI hands in what screen capture and the export options dialog need.
     void SetScreenCaptureSource(TScreenCaptureSource* source);
     void SetExportOptionsUI(TExportOptionsUI* ui);
@@ -63,6 +70,7 @@ private:
     std::vector<std::unique_ptr<TIconExport>> exporters_;
     TScreenCaptureSource* captureSource_ = nullptr;
     TExportOptionsUI* optionsUI_ = nullptr;
+    bool keepAlpha_ = false;
 };
 
 } // namespace vellorin

@@ -201,7 +201,7 @@ bool TIconImport_Imagefile::Import(TQvIconList& list, const std::string& fileNam
         const std::string name = ExtractBaseName(fileName);
         auto addFrom = [&](TBitmap& source) {
             auto icon = std::make_unique<TQvIcon>();
-            if (!icon->AddPageFromBitmap(source, false, 0, 0)) {
+            if (!icon->AddPageFromBitmap(source, false, 0, 0, KeepAlpha)) {
                 LastError = icon->LastError;
                 return false;
             }

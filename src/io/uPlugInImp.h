@@ -58,6 +58,8 @@ public:
     explicit TIconImport_Imagefile(const TISeeImageIO& format);
     bool Import(TQvIconList& list, const std::string& fileName, int& count) override;
     bool ImportPage(const std::string& fileName, std::uint16_t& page, TBitmap* bitmap) override;
+    // Pictures with partly transparent pixels become 32-bit pages with their alpha (Import).
+    bool KeepAlpha = false;
 };
 
 class TIconExport_Icon : public TIconExport {
@@ -80,6 +82,9 @@ public:
     bool Export(const TQvIconList& list, const std::vector<int>& indices, bool singleImage, int width, int height,
                 const std::string& dir, const std::string& baseName, int& exported) override;
     virtual void SetSaveParams(TISeeBitmap& bitmap) {}
+    // 32-bit pages are written with their alpha where the format holds it (PNG, TGA, and TIFF
+    // without JPEG compression) instead of being drawn on white.
+    bool KeepAlpha = false;
 
 private:
     bool ExportPage(const TQvIcon& icon, int page, const std::string& fileName, bool stretchTo,

@@ -86,4 +86,34 @@ void ReduceToBgr(const TBitmap& source, int width, int height, TRowReducer::RowA
     }
 }
 
+void ReduceToBgra(const TBitmap& source, int width, int height, TRowReducer::RowAt rowAt) {
+    const int sw = source.Width(), sh = source.Height();
+    if (sw <= 0 || sh <= 0 || width <= 0 || height <= 0) return;
+    TRowReducer reducer(sw, sh, width, height, std::move(rowAt), TReduceChannels::Bgra);
+    const TPixelFormat pf = source.PixelFormat();
+    const bool keyed = source.Transparent;
+    const std::uint32_t key = std::uint32_t(source.TransparentColor) & 0xFFFFFFu; // 0x00BBGGRR
+    const RowDecoder decode(pf, source.Palette());
+    std::vector<std::uint8_t> bgra;
+    std::vector<std::uint32_t> argb;
+    for (int y = 0; y < sh; ++y) {
+        const std::uint8_t* row = source.ScanLine(y);
+        if (pf == TPixelFormat::pf32bit && !keyed) { // already B,G,R,A
+            reducer.AddRow(row, 4);
+            continue;
+        }
+        argb.resize(std::size_t(sw));
+        decode(row, sw, argb.data());
+        bgra.resize(std::size_t(sw) * 4);
+        for (int x = 0; x < sw; ++x) {
+            const std::uint32_t c = argb[std::size_t(x)];
+            const std::uint32_t asKey = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+            std::uint8_t* p = &bgra[std::size_t(x) * 4];
+            p[0] = std::uint8_t(c), p[1] = std::uint8_t(c >> 8), p[2] = std::uint8_t(c >> 16);
+            p[3] = keyed && asKey == key ? 0 : std::uint8_t(c >> 24);
+        }
+        reducer.AddRow(bgra.data(), 4);
+    }
+}
+
 } // namespace vellorin::pixel

@@ -1,6 +1,7 @@
 // Scaling of premultiplied 0xAARRGGBB pixels: area averaging when shrinking, nearest neighbour
 // when enlarging (each axis on its own), and the "over" blend of the result onto a bitmap; and a
-// bitmap of any format scaled row by row to B,G,R (the rule and the row reducer: RowReducer.h).
+// bitmap of any format scaled row by row to B,G,R or B,G,R,A (the rule and the row reducer:
+// RowReducer.h).
 #pragma once
 
 #include <cstdint>
@@ -25,5 +26,10 @@ void StretchBlendPremultiplied(TBitmap& target, const TRect& dest, const std::ve
 // Scales a bitmap of any pixel format to width x height B,G,R rows with TRowReducer, reading
 // its rows once: the colours are those SetPixelFormat(pf24bit) would give.
 void ReduceToBgr(const TBitmap& source, int width, int height, TRowReducer::RowAt rowAt);
+
+// The same into B,G,R,A rows with the bitmap's transparency as alpha: a 32-bit bitmap's own
+// alpha, and 0 for the pixels of its transparent colour when it is transparent (255 elsewhere).
+// Averaged with the colours weighted by alpha (TReduceChannels::Bgra).
+void ReduceToBgra(const TBitmap& source, int width, int height, TRowReducer::RowAt rowAt);
 
 } // namespace vellorin::pixel

@@ -24,8 +24,9 @@ std::vector<TTap> AxisTaps(int i, int s, int d) {
     return taps;
 }
 
-TRowReducer::TRowReducer(int srcWidth, int srcHeight, int dstWidth, int dstHeight, RowAt rowAt)
-    : srcHeight_(srcHeight), dstWidth_(dstWidth), rowAt_(std::move(rowAt)) {
+TRowReducer::TRowReducer(int srcWidth, int srcHeight, int dstWidth, int dstHeight, RowAt rowAt,
+                         TReduceChannels channels)
+    : srcHeight_(srcHeight), dstWidth_(dstWidth), channels_(int(channels)), rowAt_(std::move(rowAt)) {
     xStart_.reserve(std::size_t(dstWidth) + 1);
     for (int x = 0; x < dstWidth; ++x) {
         xStart_.push_back(int(xTaps_.size()));
@@ -48,11 +49,30 @@ TRowReducer::TRowReducer(int srcWidth, int srcHeight, int dstWidth, int dstHeigh
         }
         yTotal_.push_back(total);
     }
-    line_.assign(std::size_t(dstWidth) * 3, 0);
+    line_.assign(std::size_t(dstWidth) * std::size_t(channels_), 0);
 }
 
 void TRowReducer::AddRow(const std::uint8_t* pixels, int step) {
     if (Done()) return;
+    if (channels_ == 4) {
+        // Colours weighted by their alpha: the sums are of premultiplied colours.
+        for (int x = 0; x < dstWidth_; ++x) {
+            std::uint64_t b = 0, g = 0, r = 0, a = 0;
+            for (int k = xStart_[std::size_t(x)]; k < xStart_[std::size_t(x) + 1]; ++k) {
+                const TTap& t = xTaps_[std::size_t(k)];
+                const std::uint8_t* p = pixels + std::size_t(t.index) * 4;
+                const std::uint64_t wa = std::uint64_t(t.weight) * p[3];
+                b += wa * p[0];
+                g += wa * p[1];
+                r += wa * p[2];
+                a += wa;
+            }
+            std::uint64_t* out = &line_[std::size_t(x) * 4];
+            out[0] = b, out[1] = g, out[2] = r, out[3] = a;
+        }
+        AddReducedLine();
+        return;
+    }
     for (int x = 0; x < dstWidth_; ++x) {
         std::uint64_t b = 0, g = 0, r = 0;
         for (int k = xStart_[std::size_t(x)]; k < xStart_[std::size_t(x) + 1]; ++k) {
@@ -86,7 +106,7 @@ std::uint64_t CountBits(const std::uint8_t* bits, int from, int to) {
 }
 } // namespace
 
-void TRowReducer::AddBitRow(const std::uint8_t* bits, const std::uint8_t zero[3], const std::uint8_t one[3]) {
+void TRowReducer::AddBitRow(const std::uint8_t* bits, const std::uint8_t* zero, const std::uint8_t* one) {
     if (Done()) return;
     for (int x = 0; x < dstWidth_; ++x) {
         const int first = xStart_[std::size_t(x)], last = xStart_[std::size_t(x) + 1] - 1;
@@ -103,7 +123,13 @@ void TRowReducer::AddBitRow(const std::uint8_t* bits, const std::uint8_t zero[3]
                         CountBits(bits, xTaps_[std::size_t(first) + 1].index, b.index);
         }
         const std::uint64_t zeros = xTotal_[std::size_t(x)] - ones;
-        std::uint64_t* out = &line_[std::size_t(x) * 3];
+        std::uint64_t* out = &line_[std::size_t(x) * std::size_t(channels_)];
+        if (channels_ == 4) {
+            const std::uint64_t za = zeros * zero[3], oa = ones * one[3];
+            for (int c = 0; c < 3; ++c) out[c] = za * zero[c] + oa * one[c];
+            out[3] = za + oa;
+            continue;
+        }
         for (int c = 0; c < 3; ++c) out[c] = zeros * zero[c] + ones * one[c];
     }
     AddReducedLine();
@@ -129,6 +155,18 @@ void TRowReducer::Finish(Open& open) {
     std::uint8_t* out = rowAt_(open.row);
     if (!out) return;
     const std::uint64_t yTotal = yTotal_[std::size_t(open.row)];
+    if (channels_ == 4) {
+        for (int x = 0; x < dstWidth_; ++x) {
+            const std::uint64_t* sum = &open.sums[std::size_t(x) * 4];
+            const std::uint64_t total = xTotal_[std::size_t(x)] * yTotal, coverage = sum[3];
+            const auto alpha = std::uint8_t((coverage + total / 2) / total);
+            std::uint8_t* pixel = out + std::size_t(x) * 4;
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = alpha ? std::uint8_t((sum[c] + coverage / 2) / coverage) : 0;
+            pixel[3] = alpha;
+        }
+        return;
+    }
     for (int x = 0; x < dstWidth_; ++x) {
         const std::uint64_t total = xTotal_[std::size_t(x)] * yTotal;
         for (int c = 0; c < 3; ++c)

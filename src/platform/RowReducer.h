@@ -21,31 +21,41 @@ struct TTap {
 // overlaps when shrinking, the nearest source pixel when enlarging.
 std::vector<TTap> AxisTaps(int i, int s, int d);
 
-// Scales a picture of srcWidth x srcHeight B,G,R pixels to dstWidth x dstHeight by area averaging
-// (nearest pixel on an axis that grows) while its rows arrive top row first, holding only the rows of the result that are not
-// finished yet: a picture of any size becomes an icon page in memory of the page's size. Each
-// finished row of B,G,R bytes is written to rowAt(y), which gives the destination row y.
+// What a reducer's pixels hold: B,G,R colours, or B,G,R colours with their alpha (straight, not
+// premultiplied). With alpha, each colour counts by its pixel's alpha while averaging, so the
+// colour hidden under transparent pixels never bleeds into the edge of what is visible; the
+// result holds straight colours again, and a pixel of alpha 0 comes out 0, 0, 0, 0.
+enum class TReduceChannels { Bgr = 3, Bgra = 4 };
+
+// Scales a picture of srcWidth x srcHeight pixels to dstWidth x dstHeight by area averaging
+// (nearest pixel on an axis that grows) while its rows arrive top row first, holding only the
+// rows of the result that are not finished yet: a picture of any size becomes an icon page in
+// memory of the page's size. Each finished row (B,G,R or B,G,R,A bytes) is written to rowAt(y),
+// which gives the destination row y.
 class TRowReducer {
 public:
     using RowAt = std::function<std::uint8_t*(int y)>;
-    TRowReducer(int srcWidth, int srcHeight, int dstWidth, int dstHeight, RowAt rowAt);
-    // The next source row: pixels B,G,R at `pixels`, each `step` bytes after the last (3 or 4).
+    TRowReducer(int srcWidth, int srcHeight, int dstWidth, int dstHeight, RowAt rowAt,
+                TReduceChannels channels = TReduceChannels::Bgr);
+    // The next source row: pixels at `pixels`, each `step` bytes after the last: B,G,R (step 3,
+    // or 4 with the fourth byte unused), or B,G,R,A (step 4) for a reducer with alpha.
     void AddRow(const std::uint8_t* pixels, int step);
-    // The next source row of one bit a pixel, leftmost pixel in the high bit, with the B,G,R
-    // colours of 0 and 1: whole bytes are counted at once, so a bilevel picture of a billion
-    // pixels reduces in about a second.
-    void AddBitRow(const std::uint8_t* bits, const std::uint8_t zero[3], const std::uint8_t one[3]);
+    // The next source row of one bit a pixel, leftmost pixel in the high bit, with the colours
+    // of 0 and 1 (B,G,R, with A for a reducer with alpha): whole bytes are counted at once, so a
+    // bilevel picture of a billion pixels reduces in about a second.
+    void AddBitRow(const std::uint8_t* bits, const std::uint8_t* zero, const std::uint8_t* one);
     bool Done() const { return nextSource_ >= srcHeight_; }
 
 private:
     struct Open {
         int row;
-        std::vector<std::uint64_t> sums; // dstWidth x 3
+        std::vector<std::uint64_t> sums; // dstWidth x channels
     };
     void Finish(Open& open);
     void AddReducedLine(); // accumulates line_ into the destination rows it feeds
 
     int srcHeight_, dstWidth_;
+    int channels_;
     RowAt rowAt_;
     std::vector<int> xStart_;       // taps of destination column x: xTaps_[xStart_[x] .. xStart_[x + 1])
     std::vector<TTap> xTaps_;
@@ -54,7 +64,7 @@ private:
     std::vector<std::vector<TTap>> yFeeds_;
     std::vector<std::uint64_t> yTotal_;
     std::vector<int> lastSource_;   // per destination row
-    std::vector<std::uint64_t> line_; // the current source row reduced across: dstWidth x 3
+    std::vector<std::uint64_t> line_; // the current source row reduced across: dstWidth x channels
     std::deque<Open> open_;
     int nextSource_ = 0;
 };

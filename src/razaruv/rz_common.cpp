@@ -121,6 +121,22 @@ void FreeImageBuffers(LPINFOSTR info) {
     info->pp_line_addr = nullptr;
 }
 
+std::uint32_t UniqueKeyColour(PALITEM* palette, std::uint32_t count, std::uint32_t index) {
+    auto keyOf = [](const PALITEM& p) {
+        return std::uint32_t(p.blue) << 16 | std::uint32_t(p.green) << 8 | p.red;
+    };
+    auto taken = [&](std::uint32_t key) {
+        for (std::uint32_t i = 0; i < count && i < 256; ++i)
+            if (i != index && keyOf(palette[i]) == key) return true;
+        return false;
+    };
+    std::uint32_t key = keyOf(palette[index]);
+    // At most 255 other entries: one of the first 256 steps is free.
+    for (int step = 0; taken(key) && step < 256; ++step) key = (key + 0x010101u) & 0xFFFFFFu;
+    palette[index] = PALITEM{std::uint8_t(key >> 16), std::uint8_t(key >> 8), std::uint8_t(key), 0};
+    return key;
+}
+
 int SetPlayOrder(LPINFOSTR info, const std::vector<std::uint32_t>& order) {
     std::free(info->play_order);
     info->play_order = nullptr;

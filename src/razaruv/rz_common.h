@@ -51,7 +51,8 @@ bool FitRequested(const INFOSTR* info, std::uint32_t width, std::uint32_t height
                   std::uint32_t& fitHeight);
 
 // Scales a main image down while a decoder hands over its rows, top row first, into a 24-bit
-// picture of the fitted size in the record: memory for the fitted picture and one row.
+// picture of the fitted size in the record (32 bits with alpha for a picture with transparency):
+// memory for the fitted picture and one row.
 // Nothing here throws or jumps, so the decoders may call it from their setjmp functions.
 class FitSink {
 public:
@@ -59,13 +60,16 @@ public:
     ~FitSink();
     FitSink(const FitSink&) = delete;
     FitSink& operator=(const FitSink&) = delete;
-    // Allocates the record's fitted picture (width, height, 24 bits, masks). ER_* code.
+    // Allocates the record's fitted picture (width, height, 24 bits, or 32 with `alpha`, masks).
+    // With alpha the colours are averaged weighted by it, so hidden colours do not bleed into
+    // the edges. ER_* code.
     int Start(LPINFOSTR info, std::uint32_t width, std::uint32_t height, std::uint32_t fitWidth,
-              std::uint32_t fitHeight);
-    // One row of B,G,R pixels `step` bytes apart (3 or 4).
+              std::uint32_t fitHeight, bool alpha = false);
+    // One row of B,G,R pixels `step` bytes apart (3 or 4); a sink with alpha takes B,G,R,A rows
+    // (step 4) and reads the fourth byte as alpha.
     bool AddBgr(const std::uint8_t* row, int step);
     // One row of indexes of 1, 2, 4 or 8 bits, leftmost pixel in the high bits, with its
-    // palette (indexes past `count` are black).
+    // palette (indexes past `count` are black; a sink with alpha takes every entry as opaque).
     bool AddIndexed(const std::uint8_t* row, std::uint32_t bits, const PALITEM* palette, std::uint32_t count);
     // True once every row has arrived.
     bool Done() const;
@@ -160,6 +164,12 @@ int LoadSingleImageFile(const char* filename, LPINFOSTR info, Decode decode) {
 // Validates a record handed to a saver: pixel data present, dimensions accepted, a depth of
 // 1, 2, 4, 8, 16, 24 or 32 bits.
 bool RecordSavable(const INFOSTR* info);
+
+// The transparent colour (0x00BBGGRR) of a palette image whose entry `index` is the transparent
+// one: that entry's colour, first moved to a colour no other entry has when one shares it, so
+// that a transparent colour marks the pixels of that index alone. The entry's own colour is never
+// shown, so changing it loses nothing.
+std::uint32_t UniqueKeyColour(PALITEM* palette, std::uint32_t count, std::uint32_t index);
 
 // Sets the play order to `count` values.
 int SetPlayOrder(LPINFOSTR info, const std::vector<std::uint32_t>& order);

@@ -70,10 +70,8 @@ template <typename Image> int ReadFrame(GifFileType* gif, Image* img, const Fram
             if (DGifGetLine(gif, Row(img, y), d.Width) == GIF_ERROR) return ER_BADIMAGE;
     }
     img->colorkey = RAZARUV_NO_COLORKEY;
-    if (fc.transparent >= 0 && static_cast<std::uint32_t>(fc.transparent) < img->pal_count) {
-        const PALITEM& p = img->palette[fc.transparent];
-        img->colorkey = std::uint32_t(p.blue) << 16 | std::uint32_t(p.green) << 8 | p.red;
-    }
+    if (fc.transparent >= 0 && static_cast<std::uint32_t>(fc.transparent) < img->pal_count)
+        img->colorkey = UniqueKeyColour(img->palette, img->pal_count, static_cast<std::uint32_t>(fc.transparent));
     return ER_SUCCESS;
 }
 

@@ -110,7 +110,9 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, L
                 paletteAlpha = true;
         }
     }
-    bool rgba = forceRgba || (colorType & PNG_COLOR_MASK_ALPHA) || paletteAlpha;
+    // A fitted picture is made of averaged colours, where a transparent colour means nothing:
+    // its transparency travels as alpha instead.
+    bool rgba = forceRgba || (colorType & PNG_COLOR_MASK_ALPHA) || paletteAlpha || (fitting && hasTrns);
     if (rgba) {
         png_set_expand(png);
         png_set_strip_16(png);
@@ -150,10 +152,8 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, L
         out->palCount = static_cast<std::uint32_t>(n > 256 ? 256 : n);
         for (std::uint32_t i = 0; i < out->palCount; ++i)
             out->palette[i] = PALITEM{plte[i].blue, plte[i].green, plte[i].red, 0};
-        if (keyIndex >= 0 && static_cast<std::uint32_t>(keyIndex) < out->palCount) {
-            const PALITEM& p = out->palette[keyIndex];
-            out->colorkey = std::uint32_t(p.blue) << 16 | std::uint32_t(p.green) << 8 | p.red;
-        }
+        if (keyIndex >= 0 && static_cast<std::uint32_t>(keyIndex) < out->palCount)
+            out->colorkey = UniqueKeyColour(out->palette, out->palCount, static_cast<std::uint32_t>(keyIndex));
     }
     // The library's in-byte order: leftmost pixel lowest (a fitted picture reads PNG's own order).
     if (out->bits < 8 && !fitting) png_set_packswap(png);
@@ -163,7 +163,7 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, L
     out->height = h;
     if (fitting) {
         // Row by row into the fitted picture: one row of memory besides it.
-        out->error = fit->Start(fitInto, w, h, fitWidth, fitHeight);
+        out->error = fit->Start(fitInto, w, h, fitWidth, fitHeight, /*alpha=*/out->bits == 32);
         if (out->error != ER_SUCCESS) png_error(png, "memory");
         out->error = ER_BADIMAGE;
         out->pixels = static_cast<std::uint8_t*>(std::malloc(png_get_rowbytes(png, pinfo) + 1));

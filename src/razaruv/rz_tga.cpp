@@ -68,6 +68,9 @@ int LoadTga(std::span<const std::uint8_t> data, LPINFOSTR info) {
         outBits = depth;
     int rc = StartImage(info, width, height, outBits);
     if (rc != ER_SUCCESS) return rc;
+    // The descriptor counts the attribute (alpha) bits of a pixel: a 32-bit picture that has none
+    // leaves its fourth byte undefined, often zero, and is opaque.
+    if (baseType == 2 && depth == 32 && (descriptor & 0x0F) == 0) info->a_mask = 0;
     if (baseType == 1) {
         info->pal_count = 256;
         for (std::uint32_t i = 0; i < map.size(); ++i) {

@@ -85,9 +85,9 @@ TIFF* OpenTiff(const char* filename, const char* mode, TiffErrors* errors, int f
 // picture that becomes an icon page); `add` hands each row of `rowBytes` on to the FitSink.
 template <typename Add>
 int LoadFitted(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std::uint32_t fitWidth,
-               std::uint32_t fitHeight, std::size_t rowBytes, TiffErrors& errors, Add add) {
+               std::uint32_t fitHeight, std::size_t rowBytes, bool alpha, TiffErrors& errors, Add add) {
     FitSink fit;
-    int rc = fit.Start(info, w, h, fitWidth, fitHeight);
+    int rc = fit.Start(info, w, h, fitWidth, fitHeight, alpha);
     if (rc != ER_SUCCESS) return rc;
     std::vector<std::uint8_t> row(rowBytes);
     for (std::uint32_t y = 0; y < h; ++y) {
@@ -118,7 +118,7 @@ int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std
 
     std::uint32_t fitWidth = 0, fitHeight = 0;
     if (FitRequested(info, w, h, fitWidth, fitHeight)) // rows in the file's order: leftmost pixel highest
-        return LoadFitted(tif, info, w, h, fitWidth, fitHeight, RowBytes(w, bps), errors,
+        return LoadFitted(tif, info, w, h, fitWidth, fitHeight, RowBytes(w, bps), /*alpha=*/false, errors,
                           [&](FitSink& fit, std::uint8_t* row) { return fit.AddIndexed(row, bps, palette, n); });
     int rc = AllocImage(info, w, h, bps, ORDER_TOPDOWN);
     if (rc != ER_SUCCESS) return rc;
@@ -226,7 +226,8 @@ int LoadRgbScanlines(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h
     if (scan <= 0 || static_cast<std::uint64_t>(scan) != std::uint64_t(w) * spp) return ER_BADIMAGE;
     std::uint32_t fitWidth = 0, fitHeight = 0;
     if (FitRequested(info, w, h, fitWidth, fitHeight))
-        return LoadFitted(tif, info, w, h, fitWidth, fitHeight, static_cast<std::size_t>(scan), errors,
+        return LoadFitted(tif, info, w, h, fitWidth, fitHeight, static_cast<std::size_t>(scan), /*alpha=*/spp == 4,
+                          errors,
                           [&](FitSink& fit, std::uint8_t* row) {
                               if (spp == 3) SwapRedBlue<3>(row, w);
                               else SwapRedBlue<4>(row, w);

@@ -17,12 +17,16 @@ extern "C" {
 #define ZAREDIR_API
 #endif
 
-/* A BMP file image of a 24-bit bitmap (its size is read from the file header) to a packed DIB:
- * BITMAPINFOHEADER, colour table, pixel rows. */
+/* A BMP file image of a 24-bit bitmap, or of a 32-bit one whose fourth byte is alpha (its size is
+ * read from the file header), to a packed DIB: BITMAPINFOHEADER, colour table or, for 32 bits,
+ * the four masks of B, G, R, A bytes (BI_ALPHABITFIELDS), pixel rows. */
 ZAREDIR_API bool A4(const uint8_t* bmpFileImage, uint32_t* size, uint8_t* output, char* message);
 
-/* A packed DIB to an image page of width x height at 24 bits with its mask, scaled by area
- * averaging (or box filtering when enlarging) when resize is set. */
+/* A packed DIB to an image page of width x height with its mask, scaled by area averaging (or
+ * box filtering when enlarging) when resize is set. A DIB with alpha (as A4 makes it) is averaged
+ * with its colours weighted by alpha, and the mask is set where alpha is below 128; the page is
+ * 32 bits with that alpha when bitCount is 32, else 24 bits with black under the mask. A DIB
+ * without alpha gives a 24-bit page with an opaque mask. */
 ZAREDIR_API bool A1(const uint8_t* packedDib, uint16_t width, uint16_t height, uint16_t bitCount,
                     bool resize, uint32_t* size, uint8_t* output, char* message);
 

@@ -497,6 +497,36 @@ TEST(ISeeLoad, RecordBecomesBitmapExtraImagesAndPlayOrder) {
     EXPECT_EQ(copy.changes, 1);
 }
 
+// A 1 x 1 picture at 32 bits whose fourth byte is 0x40: with an alpha mask when `alphaMask`.
+template <bool alphaMask>
+int ThirtyTwoBitLoad(const char*, LPINFOSTR info) {
+    info->width = info->height = 1;
+    info->bitcount = 32;
+    info->order = ORDER_TOPDOWN;
+    info->r_mask = 0xFF0000, info->g_mask = 0xFF00, info->b_mask = 0xFF;
+    info->a_mask = alphaMask ? 0xFF000000u : 0;
+    auto* data = static_cast<std::uint8_t*>(std::malloc(4));
+    data[0] = 10, data[1] = 20, data[2] = 30, data[3] = 0x40;
+    info->p_bit_data = data;
+    info->pp_line_addr = static_cast<void**>(std::calloc(1, sizeof(void*)));
+    info->pp_line_addr[0] = data;
+    info->colorkey = RAZARUV_NO_COLORKEY;
+    info->imgnumbers = 1;
+    return ER_SUCCESS;
+}
+
+TEST(ISeeLoad, ThirtyTwoBitPictureKeepsItsAlphaOnlyWhenTheRecordHasOne) {
+    TestBridge b;
+    b.RegisterFormat("A32", "with alpha", false, ThirtyTwoBitLoad<true>, nullptr, 0, 6);
+    b.RegisterFormat("X32", "fourth byte unused", false, ThirtyTwoBitLoad<false>, nullptr, 0, 6);
+    b.LoadFromFile("p.a32");
+    ASSERT_EQ(b.PixelFormat(), TPixelFormat::pf32bit);
+    EXPECT_EQ(b.GetPixelARGB(0, 0), 0x401E140Au);
+    b.LoadFromFile("p.x32");
+    ASSERT_EQ(b.PixelFormat(), TPixelFormat::pf32bit);
+    EXPECT_EQ(b.GetPixelARGB(0, 0), 0xFF1E140Au) << "no alpha channel: opaque";
+}
+
 TEST(ISeeLists, DeleteAndRangeChecks) {
     TISeeSubImageList list;
     list.Add().Left = 1;

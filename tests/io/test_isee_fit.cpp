@@ -1,6 +1,7 @@
 // Fitted loads: a bridge asked for a picture of at most 128 pixels a side gets from the codecs
 // that decode row by row (PNG, TIFF, JPEG) the same picture that loading it whole and scaling it
-// down gives; the rest, and pictures that already fit, load whole.
+// down gives (with its alpha, colours weighted by it); the rest, and pictures that already fit,
+// load whole.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,20 +30,25 @@ TISeeBitmap* Paint(TISeeBitmap& b, int w, int h, TPixelFormat pf) {
     return &b;
 }
 
-// The picture loaded whole and scaled down as a page would be.
-std::vector<std::uint8_t> WholeThenReduced(const std::string& file, int& w, int& h) {
+// The picture loaded whole and scaled down as a page would be: B,G,R, or B,G,R,A for a picture
+// with alpha (`channels` tells which).
+std::vector<std::uint8_t> WholeThenReduced(const std::string& file, int& w, int& h, int& channels) {
     TISeeBitmap whole;
     whole.LoadFromFile(file);
     EXPECT_FALSE(whole.Empty()) << whole.LastError;
     w = std::min(whole.Width(), kIconPageSide), h = std::min(whole.Height(), kIconPageSide);
-    std::vector<std::uint8_t> out(std::size_t(w) * h * 3);
-    pixel::ReduceToBgr(whole, w, h, [&](int y) { return out.data() + std::size_t(y) * w * 3; });
+    channels = whole.PixelFormat() == TPixelFormat::pf32bit ? 4 : 3;
+    std::vector<std::uint8_t> out(std::size_t(w) * h * channels);
+    auto rowAt = [&](int y) { return out.data() + std::size_t(y) * w * channels; };
+    if (channels == 4) pixel::ReduceToBgra(whole, w, h, rowAt);
+    else pixel::ReduceToBgr(whole, w, h, rowAt);
     return out;
 }
 
-std::vector<std::uint8_t> Rows(const TBitmap& b) {
+std::vector<std::uint8_t> Rows(const TBitmap& b, int channels) {
     std::vector<std::uint8_t> out;
-    for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + b.Width() * 3);
+    for (int y = 0; y < b.Height(); ++y)
+        out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + std::size_t(b.Width()) * channels);
     return out;
 }
 
@@ -74,13 +80,14 @@ TEST_P(FittedLoad, GivesThePictureScaledDownAsAWholeLoadWould) {
         EXPECT_EQ(fitted.Height(), c.h);
         return;
     }
-    int w = 0, h = 0;
-    const std::vector<std::uint8_t> want = WholeThenReduced(file, w, h);
+    int w = 0, h = 0, channels = 3;
+    const std::vector<std::uint8_t> want = WholeThenReduced(file, w, h, channels);
     ASSERT_EQ(fitted.Width(), w);
     ASSERT_EQ(fitted.Height(), h);
-    if (c.w > kIconPageSide || c.h > kIconPageSide) EXPECT_EQ(fitted.PixelFormat(), TPixelFormat::pf24bit);
-    fitted.SetPixelFormat(TPixelFormat::pf24bit);
-    const std::vector<std::uint8_t> got = Rows(fitted);
+    const TPixelFormat pf = channels == 4 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
+    if (c.w > kIconPageSide || c.h > kIconPageSide) EXPECT_EQ(fitted.PixelFormat(), pf);
+    fitted.SetPixelFormat(pf);
+    const std::vector<std::uint8_t> got = Rows(fitted, channels);
     ASSERT_EQ(got.size(), want.size());
     int worst = 0;
     double total = 0;
@@ -103,6 +110,7 @@ const Case kCases[] = {
     {"TiffBilevel", "TIF", TPixelFormat::pf1bit, 333, 222, true, 0, 0},
     {"TiffGrey8", "TIF", TPixelFormat::pf8bit, 300, 300, true, 0, 0},
     {"TiffRgb", "TIF", TPixelFormat::pf24bit, 513, 130, true, 0, 0},
+    {"TiffRgba", "TIF", TPixelFormat::pf32bit, 150, 400, true, 0, 0},
     // The JPEG decoder first averages whole 8 x 8 blocks by its own transform: near, not equal,
     // and furthest at sharp edges.
     {"Jpeg", "JPG", TPixelFormat::pf24bit, 1200, 900, true, 48, 2},

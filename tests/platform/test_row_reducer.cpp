@@ -1,6 +1,6 @@
 // Scaling pictures row by row as their rows arrive: the result is the area average (nearest
-// pixel where an axis grows), bilevel rows reduce as their colours would, and a bitmap of any
-// format reduces as its 24-bit conversion.
+// pixel where an axis grows), bilevel rows reduce as their colours would, a bitmap of any
+// format reduces as its 24-bit conversion, and with alpha the colours count by their alpha.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,6 +107,71 @@ TEST(RowReducer, BitmapsOfEveryFormatReduceAsTheir24BitConversion) {
         std::vector<std::uint8_t> got(128 * 128 * 3);
         pixel::ReduceToBgr(b, 128, 128, [&](int y) { return got.data() + std::size_t(y) * 128 * 3; });
         EXPECT_EQ(got, Reduce(whole, 128, 128).bgr) << BitsOf(pf) << " bits";
+    }
+}
+
+TEST(RowReducer, WithAlphaColoursCountByTheirAlphaAndHiddenOnesNeverShow) {
+    std::mt19937 random(5);
+    struct Size {
+        int sw, sh, dw, dh;
+    };
+    for (Size s : {Size{300, 40, 128, 40}, Size{7, 5, 3, 2}, Size{5, 3, 5, 3}, Size{3, 2, 7, 6}}) {
+        std::vector<std::uint8_t> src(std::size_t(s.sw) * s.sh * 4);
+        for (auto& v : src) v = std::uint8_t(random());
+        for (std::size_t i = 3; i < src.size(); i += 16) src[i] = 0; // some pixels wholly transparent
+        std::vector<std::uint8_t> out(std::size_t(s.dw) * s.dh * 4);
+        TRowReducer r(
+            s.sw, s.sh, s.dw, s.dh, [&](int y) { return out.data() + std::size_t(y) * s.dw * 4; },
+            pixel::TReduceChannels::Bgra);
+        for (int y = 0; y < s.sh; ++y) r.AddRow(src.data() + std::size_t(y) * s.sw * 4, 4);
+        for (int y = 0; y < s.dh; ++y)
+            for (int x = 0; x < s.dw; ++x) {
+                double coverage = 0, weight = 0, colour[3] = {0, 0, 0};
+                for (int j = 0; j < s.sh; ++j)
+                    for (int i = 0; i < s.sw; ++i) {
+                        const double w = Share(y, j, s.sh, s.dh) * Share(x, i, s.sw, s.dw);
+                        const std::uint8_t* p = &src[(std::size_t(j) * s.sw + i) * 4];
+                        for (int c = 0; c < 3; ++c) colour[c] += w * p[3] * p[c];
+                        coverage += w * p[3];
+                        weight += w;
+                    }
+                const std::uint8_t* got = &out[(std::size_t(y) * s.dw + x) * 4];
+                const std::string where = std::to_string(s.sw) + "x" + std::to_string(s.sh) + " -> " +
+                                          std::to_string(s.dw) + "x" + std::to_string(s.dh) + " at " +
+                                          std::to_string(x) + "," + std::to_string(y);
+                ASSERT_NEAR(got[3], coverage / weight, 0.5 + 1e-6) << where;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(got[c], got[3] ? colour[c] / coverage : 0, 0.5 + 1e-6) << where;
+            }
+    }
+    // Half a pixel of opaque red next to transparent green: red at half alpha, no green at all.
+    const std::uint8_t pair[8] = {0, 0, 255, 255, 0, 255, 0, 0};
+    std::uint8_t one[4] = {};
+    TRowReducer half(2, 1, 1, 1, [&](int) { return one; }, pixel::TReduceChannels::Bgra);
+    half.AddRow(pair, 4);
+    EXPECT_EQ(std::vector<int>(one, one + 4), (std::vector<int>{0, 0, 255, 128}));
+}
+
+TEST(RowReducer, BitmapTransparencyBecomesAlpha) {
+    // An 8-bit picture whose transparent colour is blue, and a 32-bit one with its own alpha.
+    TBitmap keyed(4, 1, TPixelFormat::pf24bit);
+    const TColor colours[4] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 255, 0), RGB(0, 0, 255)};
+    for (int x = 0; x < 4; ++x) keyed.SetPixel(x, 0, colours[x]);
+    keyed.SetPixelFormat(TPixelFormat::pf8bit);
+    keyed.Transparent = true;
+    keyed.TransparentColor = RGB(0, 0, 255);
+    TBitmap withAlpha(2, 1, TPixelFormat::pf32bit);
+    withAlpha.SetPixelARGB(0, 0, 0x80102030u);
+    withAlpha.SetPixelARGB(1, 0, 0x00FFFFFFu);
+    struct Case {
+        const TBitmap& bitmap;
+        std::vector<int> bgra;
+    };
+    for (const Case& c : {Case{keyed, {0, 0, 255, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 0}},
+                          Case{withAlpha, {0x30, 0x20, 0x10, 0x80, 0, 0, 0, 0}}}) {
+        std::vector<std::uint8_t> got(std::size_t(c.bitmap.Width()) * 4);
+        pixel::ReduceToBgra(c.bitmap, c.bitmap.Width(), 1, [&](int) { return got.data(); });
+        EXPECT_EQ(std::vector<int>(got.begin(), got.end()), c.bgra) << c.bitmap.Width();
     }
 }
 

@@ -1,9 +1,11 @@
 // ICO, CUR and ANI: pages as main and extra images with the AND mask as alpha, PNG pages,
 // against ImageMagick; animated cursors built by hand from the RIFF layout.
 #include "platform/Files.h"
+#include "razaruv/AniBuilder.h"
 #include "razaruv/codec1_helpers.h"
 
 using namespace codec1;
+using fixtures::AnimatedCursor;
 using vellorin::ByteWriter;
 
 namespace {
@@ -90,48 +92,6 @@ TEST(IcoPages, CursorFromImageMagickLoadsWithItsHotSpot) {
     ASSERT_EQ(rc, ER_SUCCESS);
     EXPECT_EQ(hot->info0, 1u);
     EXPECT_EQ(hot->info1, 0u);
-}
-
-std::uint32_t Tag(const char* s) {
-    return std::uint32_t(s[0]) | std::uint32_t(s[1]) << 8 | std::uint32_t(s[2]) << 16 |
-           std::uint32_t(s[3]) << 24;
-}
-
-// An animated cursor from the RIFF layout: "anih" header, "rate" and "seq " chunks and a
-// "fram" list of icon chunks, each a complete icon file.
-std::vector<std::uint8_t> AnimatedCursor(const std::vector<std::vector<std::uint8_t>>& frames,
-                                         const std::vector<std::uint32_t>& rates,
-                                         const std::vector<std::uint32_t>& seq) {
-    ByteWriter body;
-    body.u32le(Tag("ACON"));
-    body.u32le(Tag("anih")), body.u32le(36);
-    body.u32le(36), body.u32le(std::uint32_t(frames.size())),
-        body.u32le(std::uint32_t(seq.empty() ? frames.size() : seq.size()));
-    body.u32le(0), body.u32le(0), body.u32le(0), body.u32le(0);
-    body.u32le(6), body.u32le(1 | (seq.empty() ? 0 : 2)); // default rate 6 jiffies; AF_ICON, AF_SEQUENCE
-    if (!rates.empty()) {
-        body.u32le(Tag("rate")), body.u32le(std::uint32_t(rates.size() * 4));
-        for (auto r : rates)
-            body.u32le(r);
-    }
-    if (!seq.empty()) {
-        body.u32le(Tag("seq ")), body.u32le(std::uint32_t(seq.size() * 4));
-        for (auto s : seq)
-            body.u32le(s);
-    }
-    ByteWriter list;
-    list.u32le(Tag("fram"));
-    for (const auto& f : frames) {
-        list.u32le(Tag("icon")), list.u32le(std::uint32_t(f.size()));
-        list.bytes(f);
-        list.align(2);
-    }
-    body.u32le(Tag("LIST")), body.u32le(std::uint32_t(list.size()));
-    body.bytes(list.buffer());
-    ByteWriter file;
-    file.u32le(Tag("RIFF")), file.u32le(std::uint32_t(body.size()));
-    file.bytes(body.buffer());
-    return file.buffer();
 }
 
 TEST(AniFrames, FramesRatesAndSequenceBecomeImagesFrameValuesAndPlayOrder) {

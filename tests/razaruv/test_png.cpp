@@ -119,4 +119,57 @@ TEST(PngTransparency, ColourKeySurvivesOurRoundTrip) {
     EXPECT_EQ(back->colorkey, 0x00123456u);
 }
 
+TEST(PngTransparency, TransparentPaletteEntryGetsAColourOfItsOwn) {
+    // Entries 0 and 1 are both green; only entry 0 is transparent (our saver marks the first entry
+    // of the transparent colour). The pixels of entry 1 must not take the transparent colour.
+    TempDir dir;
+    const std::string file = dir.File("twins.png");
+    Record src = NewRecord();
+    Allocate(src.get(), 3, 1, 8);
+    src->pal_count = 3;
+    src->palette[0] = src->palette[1] = PALITEM{0, 255, 0, 0};
+    src->palette[2] = PALITEM{0, 0, 255, 0};
+    RowOf(src.get(), 0)[0] = 0, RowOf(src.get(), 0)[1] = 1, RowOf(src.get(), 0)[2] = 2;
+    src->colorkey = 0x0000FF00u;
+    ASSERT_EQ(png_save_image(file.c_str(), src.get(), nullptr), ER_SUCCESS);
+    int rc;
+    Record img = Load(png_load_image, file, &rc);
+    ASSERT_EQ(rc, ER_SUCCESS);
+    auto key = [](std::uint32_t argb) { return (argb & 0xFF) << 16 | (argb & 0xFF00) | ((argb >> 16) & 0xFF); };
+    const std::vector<std::uint32_t> px = Pixels(img.get());
+    EXPECT_EQ(img->colorkey, key(px[0]));
+    EXPECT_EQ(px[1] & 0xFFFFFF, 0x00FF00u) << "the visible twin keeps its colour";
+    EXPECT_NE(img->colorkey, key(px[1]));
+    EXPECT_NE(img->colorkey, key(px[2]));
+}
+
+TEST(PngTransparency, FittedPictureCarriesItsTransparencyAsAlpha) {
+    // A 301 x 10 RGB picture whose left half is the transparent colour, fitted to 128 pixels.
+    TempDir dir;
+    const std::string file = dir.File("keyed.png");
+    Record src = NewRecord();
+    Allocate(src.get(), 301, 10, 24);
+    for (std::uint32_t y = 0; y < 10; ++y)
+        for (std::uint32_t x = 0; x < 301; ++x) {
+            std::uint8_t* p = RowOf(src.get(), y) + 3 * x;
+            p[0] = 0, p[1] = x < 150 ? 255 : 0, p[2] = x < 150 ? 0 : 255; // green, then red
+        }
+    src->colorkey = 0x0000FF00u;
+    ASSERT_EQ(png_save_image(file.c_str(), src.get(), nullptr), ER_SUCCESS);
+    Record img = NewRecord();
+    isirw_request_fit(img.get(), 128, 128);
+    ASSERT_EQ(png_load_image(file.c_str(), img.get()), ER_SUCCESS);
+    ASSERT_EQ(img->width, 128u);
+    ASSERT_EQ(img->bitcount, 32u);
+    EXPECT_EQ(img->a_mask, 0xFF000000u);
+    EXPECT_EQ(img->colorkey, RAZARUV_NO_COLORKEY);
+    const std::vector<std::uint32_t> px = Pixels(img.get());
+    EXPECT_EQ(px[0], 0x00000000u) << "transparent, its colour gone";
+    // Column 63 covers source columns 148.1 to 150.5: mostly transparent green, some red.
+    EXPECT_GT(px[63] >> 24, 0u);
+    EXPECT_LT(px[63] >> 24, 128u);
+    EXPECT_EQ(px[63] & 0xFFFFFF, 0xFF0000u) << "it shows only the red it covers";
+    EXPECT_EQ(px[127], 0xFFFF0000u);
+}
+
 } // namespace

@@ -38,6 +38,17 @@ TEST(Tga, AlphaSurvivesTheRoundTrip) {
     ExpectRoundTrip(tga_save_image, tga_load_image, src.p, "alpha.tga");
 }
 
+TEST(Tga, ThirtyTwoBitsWithoutAlphaBitsAreOpaque) {
+    // 1 x 1 true colour at 32 bits, top-left origin; the fourth byte is 0.
+    Bytes f = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 0x20, 1, 2, 3, 0};
+    for (std::uint8_t alphaBits : {0, 8}) {
+        f[17] = std::uint8_t(0x20 | alphaBits);
+        Record r;
+        ASSERT_EQ(LoadBytes(tga_load_image, f, "a" + std::to_string(alphaBits) + ".tga", r), ER_SUCCESS);
+        EXPECT_EQ(r.p->a_mask, alphaBits ? 0xFF000000u : 0u) << "alpha bits " << int(alphaBits);
+    }
+}
+
 TEST(Tga, ReadsFilesFromPeers) {
     Record src;
     FillPattern(src.p, 33, 12, 24);

@@ -27,6 +27,32 @@ std::vector<std::uint8_t> Bmp24(int w, int h) {
     return b.buffer();
 }
 
+// A BMP file image of a 32-bit bitmap (B, G, R, A) whose pixel (x, y) is (x, y, x + y) with the
+// alpha alpha(x, y).
+std::vector<std::uint8_t> Bmp32(int w, int h, std::uint8_t (*alpha)(int, int)) {
+    ByteWriter b;
+    b.u8('B'), b.u8('M');
+    b.u32le(static_cast<std::uint32_t>(54 + w * 4 * h));
+    b.u32le(0);
+    b.u32le(54);
+    b.u32le(40), b.i32le(w), b.i32le(h), b.u16le(1), b.u16le(32), b.u32le(0);
+    b.u32le(static_cast<std::uint32_t>(w * 4 * h)), b.i32le(0), b.i32le(0), b.u32le(0), b.u32le(0);
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) b.u8(std::uint8_t(x + y)), b.u8(std::uint8_t(y)), b.u8(std::uint8_t(x)), b.u8(alpha(x, y));
+    return b.buffer();
+}
+
+// The page A1 makes from a packed DIB at width x height, asking for `bits`.
+std::vector<std::uint8_t> CallA1(const std::vector<std::uint8_t>& dib, std::uint16_t w, std::uint16_t h,
+                                 std::uint16_t bits) {
+    std::uint32_t size = 0;
+    char msg[256] = {};
+    EXPECT_TRUE(A1(dib.data(), w, h, bits, true, &size, nullptr, msg)) << msg;
+    std::vector<std::uint8_t> out(size);
+    EXPECT_TRUE(A1(dib.data(), w, h, bits, true, &size, out.data(), msg)) << msg;
+    return out;
+}
+
 std::vector<std::uint8_t> CallA4(const std::vector<std::uint8_t>& bmp) {
     std::uint32_t size = 0;
     char msg[256] = {};
@@ -116,4 +142,54 @@ TEST(ZaRedir, FirstCallsAnswerTheSizeFromTheHeadersAlone) {
     const std::vector<std::uint8_t> dib(bmp.buffer().begin() + 14, bmp.buffer().end());
     ASSERT_TRUE(A1(dib.data(), 128, 96, 24, true, &size, nullptr, msg)) << msg;
     EXPECT_EQ(size, 40u + 128 * 3 * 96 + 16 * 96);
+}
+
+// Alpha 0 in the left column, 100 in the middle one, 200 and 255 to the right.
+std::uint8_t ColumnAlpha(int x, int) { return std::uint8_t(x == 0 ? 0 : x == 1 ? 100 : x == 2 ? 200 : 255); }
+
+TEST(ZaRedir, AlphaGivesTheMaskAndA32BitPageWhenAskedFor) {
+    auto dib = CallA4(Bmp32(4, 2, ColumnAlpha));
+    ByteReader r(dib);
+    EXPECT_EQ(r.u16At(14), 32);
+    EXPECT_EQ(r.u32At(16), 6u); // BI_ALPHABITFIELDS, with its four masks after the header
+    EXPECT_EQ(r.u32At(40 + 12), 0xFF000000u);
+    EXPECT_EQ(dib.size(), 40u + 16 + 4 * 4 * 2);
+
+    for (std::uint16_t bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        auto page = CallA1(dib, 4, 2, bits);
+        ByteReader p(page);
+        ASSERT_EQ(p.u16At(14), bits);
+        const std::size_t colourRow = bits == 32 ? 16 : 12, mask = 40 + 2 * colourRow;
+        ASSERT_EQ(page.size(), mask + 2 * 4);
+        EXPECT_EQ(page[mask], 0xC0) << "the two left columns are below one half";
+        EXPECT_EQ(page[mask + 4], 0xC0);
+        // Bottom-up: the first stored row is y = 1. Column 0 is black (and clear in a 32-bit page),
+        // column 2 keeps its colour (2, 1, 3).
+        const std::size_t px = bits / 8;
+        for (std::size_t c = 0; c < px; ++c) EXPECT_EQ(page[40 + c], 0) << c;
+        EXPECT_EQ(page[40 + 2 * px], 3);
+        EXPECT_EQ(page[40 + 2 * px + 1], 1);
+        EXPECT_EQ(page[40 + 2 * px + 2], 2);
+        if (bits == 32) {
+            EXPECT_EQ(page[40 + px + 3], 100);
+            EXPECT_EQ(page[40 + 2 * px + 3], 200);
+        } else {
+            EXPECT_EQ(page[40 + px], 0) << "a masked pixel is black in a 24-bit page";
+        }
+    }
+}
+
+TEST(ZaRedir, A32BitDibWithoutAlphaMasksGivesAnOpaquePage) {
+    // The same pixels as a plain 32-bit DIB: the fourth byte means nothing there.
+    auto dib = CallA4(Bmp32(4, 2, ColumnAlpha));
+    dib.erase(dib.begin() + 40, dib.begin() + 56);
+    dib[16] = 0; // BI_RGB
+    auto page = CallA1(dib, 4, 2, 32);
+    ByteReader p(page);
+    EXPECT_EQ(p.u16At(14), 24);
+    for (std::size_t i = 40 + 2 * 12; i < page.size(); ++i) EXPECT_EQ(page[i], 0) << "mask byte " << i;
+    // Pixel (0, 1), of alpha 0 in the bitmap, keeps its colour: B = x + y = 1, G = y = 1.
+    EXPECT_EQ(page[40], 1);
+    EXPECT_EQ(page[41], 1);
 }
