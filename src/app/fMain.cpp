@@ -405,6 +405,7 @@ void TfrmMain::LoadSettings() {
     adapter_.SetViewMode(mode, 0, 0, 0);
     adapter_.SetBackColor(static_cast<TColor>(config_.GetInteger("IconView", "BackColor")));
     doubleClickAction_ = config_.GetInteger("IconShell", "DbClickAction") & 0xFF;
+    io_.SetKeepAlpha(config_.GetBool("Import", "KeepAlpha"));
     view_->Refresh();
 }
 

@@ -206,6 +206,7 @@ void TfrmMain::atFile_PropertiesExecute() { dialogs_->LibraryProperties(document
 void TfrmMain::atFile_OptionsExecute() {
     dialogs_->Options(config_, *shellEdit_, io_);
     doubleClickAction_ = config_.GetInteger("IconShell", "DbClickAction") & 0xFF;
+    io_.SetKeepAlpha(config_.GetBool("Import", "KeepAlpha"));
     if (config_.GetBool("IconShell", "IsRegICL")) RegisterIclAssociation();
     UpdateActions();
 }

@@ -23,6 +23,7 @@ TfrmOptions::TfrmOptions(QWidget* parent, TConfig& config, TIconShellEdit& shell
     ui->editAppName->setText(QString::fromStdString(shell_.EditorCaption));
     doubleClick_ = config_.GetInteger("IconShell", "DbClickAction");
     ui->ckRegFile->setChecked(config_.GetBool("IconShell", "IsRegICL"));
+    ui->ckKeepAlpha->setChecked(config_.GetBool("Import", "KeepAlpha"));
     FillChoices();
 
     ui->combAction->installEventFilter(this);
@@ -72,6 +73,7 @@ void TfrmOptions::ShowExporterOptions(const char* ext) {
 void TfrmOptions::btnOKClick() {
     config_.SetInteger("IconShell", "DbClickAction", doubleClick_);
     config_.SetBool("IconShell", "IsRegICL", ui->ckRegFile->isChecked());
+    config_.SetBool("Import", "KeepAlpha", ui->ckKeepAlpha->isChecked());
     accept();
 }
 

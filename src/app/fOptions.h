@@ -1,5 +1,6 @@
 // TfrmOptions ("Options"): the external editor, what a double click on an icon does, whether
-// Vellorin opens icon library files, and the export options of the JPEG, PNM and TIFF formats.
+// Vellorin opens icon library files, whether pictures and exports keep full transparency, and the
+// export options of the JPEG, PNM and TIFF formats.
 #pragma once
 
 #include <QDialog>

@@ -106,6 +106,9 @@ void TConfig::RegisterAll() {
     // Where "Check for a new version" and "Send E-mail to author" lead; a distributor may change them.
     AddString("Help", "NewVersionURL", kDefaultNewVersionUrl);
     AddString("Help", "SupportEMail", kDefaultSupportEmail);
+    // Keep full transparency: 32-bit pages from partly transparent pictures, alpha in exported
+    // PNG, TGA and TIFF files (the Options dialog; the window hands it to TIconIO).
+    AddBool("Import", "KeepAlpha", false);
 }
 
 void TConfig::AddInteger(std::string section, std::string key, std::int32_t defaultValue) {

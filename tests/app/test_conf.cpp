@@ -31,7 +31,8 @@ TEST(Config, FirstStartUsesDefaultsAndWritesEveryKeyInOrder) {
         EXPECT_TRUE(config.GetBool("Camera", "Openwhendone"));
         EXPECT_FALSE(config.GetBool("IconShell", "IsRegICL"));
         EXPECT_EQ(config.GetInteger("HTMLGen", "Rows"), 5);
-        EXPECT_EQ(config.Count(), 31);
+        EXPECT_FALSE(config.GetBool("Import", "KeepAlpha"));
+        EXPECT_EQ(config.Count(), 32);
         EXPECT_FALSE(std::filesystem::exists(file)); // nothing is written while the program runs
     }
     EXPECT_EQ(Slurp(file), "[Recent]\nFileName0=\nFileName1=\nFileName2=\nFileName3=\n\n"
@@ -42,7 +43,8 @@ TEST(Config, FirstStartUsesDefaultsAndWritesEveryKeyInOrder) {
                            "Viewwhendone=1\n" +
                                FolderHistKeys() + "\n[Shell]\nEditWith=\nEditWithCaption=\n\n"
                                                   "[Help]\nNewVersionURL=https://vellorin.org/download/\n"
-                                                  "SupportEMail=support@vellorin.org\n");
+                                                  "SupportEMail=support@vellorin.org\n\n"
+                                                  "[Import]\nKeepAlpha=0\n");
 }
 
 TEST(Config, RegisteredItemsCarryKindValueAndDefault) {
@@ -58,6 +60,11 @@ TEST(Config, RegisteredItemsCarryKindValueAndDefault) {
     EXPECT_EQ(open.Kind, TConfigKind::Boolean);
     EXPECT_TRUE(open.BoolDefault);
     EXPECT_EQ(config.Items(28).Key, "EditWithCaption");
+    const TConfigItem& keepAlpha = config.Items(31); // after every older key
+    EXPECT_EQ(keepAlpha.Section, "Import");
+    EXPECT_EQ(keepAlpha.Key, "KeepAlpha");
+    EXPECT_EQ(keepAlpha.Kind, TConfigKind::Boolean);
+    EXPECT_FALSE(keepAlpha.BoolDefault);
 }
 
 TEST(Config, ReadsStoredValuesByTheRules) {

@@ -120,6 +120,23 @@ private slots:
         QVERIFY(!s->Config->GetBool("IconShell", "IsRegICL"));
     }
 
+    void keepFullTransparencyIsStoredOnlyOnOk() {
+        auto s = Open("", 1);
+        auto* box = s->Dialog->findChild<QCheckBox*>("ckKeepAlpha");
+        QVERIFY(box);
+        QCOMPARE(box->text(), QString("Keep full transparency (32-bit pages, alpha in PNG files)"));
+        QVERIFY(!box->isChecked()); // off by default
+        box->setChecked(true);
+        s->Cancel();
+        QVERIFY(!s->Config->GetBool("Import", "KeepAlpha"));
+        auto again = std::make_unique<TfrmOptions>(nullptr, *s->Config, *s->Shell, io_, s->Dialogs);
+        again->findChild<QCheckBox*>("ckKeepAlpha")->setChecked(true);
+        again->findChild<QPushButton*>("btnOK")->click();
+        QVERIFY(s->Config->GetBool("Import", "KeepAlpha"));
+        again = std::make_unique<TfrmOptions>(nullptr, *s->Config, *s->Shell, io_, s->Dialogs);
+        QVERIFY(again->findChild<QCheckBox*>("ckKeepAlpha")->isChecked());
+    }
+
     void aNewEditorStaysChosenWhenOptionsIsCancelled() {
         auto s = Open("", 0);
         s->Config->SetBool("IconShell", "IsRegICL", false);
@@ -157,18 +174,24 @@ private slots:
             shell.EditorCommand = "\"/usr/bin/Painter\" \"%1\"";
             shell.EditorCaption = "Painter";
         };
+        QVERIFY(!main.IconIO().KeepAlpha());
         main.findChild<QAction*>("atFile_Options")->trigger();
         QCOMPARE(dialogs.Shown, QStringList{"Options"});
         QCOMPARE(main.DoubleClickAction(), 0);
+        QVERIFY(!main.IconIO().KeepAlpha());
         QCOMPARE(main.findChild<QAction*>("atIcon_UserShell")->text(), QString("Edit with Painter"));
         TFileAssign icl("icl", *root_);
         QVERIFY(icl.Read());
         QCOMPARE(icl.TypeName, std::string("Icon Library"));
 
-        dialogs.OnOptions = [](TConfig& c, TIconShellEdit&) { c.SetBool("IconShell", "IsRegICL", false); };
+        dialogs.OnOptions = [](TConfig& c, TIconShellEdit&) {
+            c.SetBool("IconShell", "IsRegICL", false);
+            c.SetBool("Import", "KeepAlpha", true);
+        };
         main.findChild<QAction*>("atFile_Options")->trigger();
         TFileAssign still("icl", *root_);
         QVERIFY(still.Read()); // nothing is undone
+        QVERIFY(main.IconIO().KeepAlpha()); // imports and exports keep full transparency from now on
     }
 };
 
