@@ -18,7 +18,7 @@ namespace vellorin::cli {
 namespace {
 
 const char* const kHelp =
-    "Usage: vellorin-cli build -o OUT.icl [--dedupe] [-r FOLDER]... [SOURCE...]\n"
+    "Usage: vellorin-cli build -o OUT.icl [--dedupe] [--keep-alpha] [-r FOLDER]... [SOURCE...]\n"
     "Reads every source in order into one icon library and saves it as OUT.icl: icon and cursor\n"
     "files, libraries, program files and images in any readable format ('vellorin-cli formats').\n"
     "Each source or folder that cannot be read is reported as 'SOURCE: message' on stderr; then\n"
@@ -31,6 +31,9 @@ const char* const kHelp =
     "                    read, and damaged files found there are skipped), as the program's\n"
     "                    Search icons command does; a folder that cannot be searched is an error\n"
     "  --dedupe          remove later copies of icons whose pages are byte for byte the same\n"
+    "  --keep-alpha      images with partly transparent pixels become 32-bit icons that keep\n"
+    "                    their alpha (without it they become 24-bit icons whose mask hides the\n"
+    "                    pixels that are less than half opaque)\n"
     "  -q, --quiet       no progress line (it is shown only when stderr is a terminal)\n"
     "  --help            show this help\n\n"
     "Exit status: 0 when everything was read and the library written, 1 when anything failed\n"
@@ -56,7 +59,7 @@ private:
 
 int RunBuild(const std::vector<std::string>& args) {
     std::string out;
-    bool dedupe = false, quiet = false;
+    bool dedupe = false, quiet = false, keepAlpha = false;
     std::vector<std::string> sources, folders;
     bool options = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -73,6 +76,8 @@ int RunBuild(const std::vector<std::string>& args) {
             folders.push_back(args[++i]);
         } else if (options && a == "--dedupe") {
             dedupe = true;
+        } else if (options && a == "--keep-alpha") {
+            keepAlpha = true;
         } else if (options && IsQuietOption(a)) {
             quiet = true;
         } else if (options && a == "--") {
@@ -96,6 +101,7 @@ int RunBuild(const std::vector<std::string>& args) {
     int failures = 0;
     TQvIconList list;
     TIconIO& io = SharedIconIO();
+    io.SetKeepAlpha(keepAlpha);
     TProgressLine progress(quiet);
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const std::string& source = sources[i];

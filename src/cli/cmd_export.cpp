@@ -17,7 +17,7 @@ namespace vellorin::cli {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: vellorin-cli export --as EXT [-o DIR] [--icons LIST] LIBRARY\n"
+    "Usage: vellorin-cli export --as EXT [-o DIR] [--icons LIST] [--keep-alpha] LIBRARY\n"
     "Writes the icons of LIBRARY (any file the program can import) as ICO files (EXT ico), each\n"
     "of their image pages as an image file (EXT bmp, jpg, png, or another writable format listed\n"
     "by 'vellorin-cli formats'), or all of them as one new icon library (EXT icl), always into DIR.\n"
@@ -31,6 +31,9 @@ constexpr const char* kHelp =
     "  -o DIR         the folder to write into (default: the current folder); made when missing\n"
     "  --icons LIST   only these icons, numbered from 1 as 'vellorin-cli info' shows them,\n"
     "                 e.g. 1,3-5 (default: all)\n"
+    "  --keep-alpha   write 32-bit pages as PNG, TGA and uncompressed TIF files with their alpha\n"
+    "                 channel (without it every page is drawn on white); an image read as\n"
+    "                 LIBRARY keeps its partly transparent pixels in a 32-bit page\n"
     "  -q, --quiet    no progress line (it is shown only when stderr is a terminal)\n"
     "  --help         show this help\n\n"
     "The last line says how many icons were exported and how many files were written; an export\n"
@@ -55,7 +58,7 @@ std::string ExportFailure(const TIconExport& exporter, const TQvIconList& list, 
 
 int Run(const std::vector<std::string>& args) {
     std::string ext, dir = ".", selection, library;
-    bool quiet = false;
+    bool quiet = false, keepAlpha = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -74,6 +77,8 @@ int Run(const std::vector<std::string>& args) {
             if (!value(selection)) return UsageError("export", "--icons needs a list such as 1,3-5");
         } else if (IsQuietOption(a)) {
             quiet = true;
+        } else if (a == "--keep-alpha") {
+            keepAlpha = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return UsageError("export", "unknown option '" + a + "'");
         } else if (library.empty()) {
@@ -86,6 +91,7 @@ int Run(const std::vector<std::string>& args) {
     if (library.empty()) return UsageError("export", "no library given");
     TIconIO io;
     io.Initialize(SettingsFilePath());
+    io.SetKeepAlpha(keepAlpha);
     TIconExport* exporter = io.FindExporter(ext);
     if (!exporter) return UsageError("export", "cannot write '" + ext + "' files (see 'vellorin-cli formats')");
     std::error_code made;

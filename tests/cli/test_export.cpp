@@ -2,16 +2,29 @@
 // -o folder and never over a file; names in every script; a failure reports what was written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
+#include "io/ISee.h"
+#include "platform/IconImage.h"
 
 using namespace fixtures;
 using namespace vellorin;
 
 namespace {
+
+// The standard output of a shell command.
+std::string ShellOutput(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
+    return out;
+}
 
 std::set<std::string> FilesIn(const std::string& folder) {
     std::set<std::string> names;
@@ -125,4 +138,47 @@ TEST(CliExport, RefusesUnknownFormatsBadSelectionsAndMissingFiles) {
     CliResult help = RunCli({"export", "--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("Existing files are never overwritten"), std::string::npos);
+}
+
+// A picture with soft edges becomes a 24-bit icon, or with --keep-alpha a 32-bit one; its page
+// goes out as PNG drawn on white, or with --keep-alpha as RGBA with the page's own alpha.
+TEST(CliExport, KeepAlphaCarriesSoftEdgesFromBuildToPng) {
+    TempDir dir;
+    TISeeBitmap picture(20, 20, TPixelFormat::pf32bit);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) picture.SetPixelARGB(x, y, std::uint32_t(x * 13) << 24 | 0x3366CCu);
+    ASSERT_TRUE(picture.SaveAs("PNG", dir / "soft.png")) << picture.LastError;
+    for (bool keep : {false, true}) {
+        const std::string lib = dir / (keep ? "kept.icl" : "plain.icl");
+        std::vector<std::string> args = {"build", "-o", lib, dir / "soft.png"};
+        if (keep) args.insert(args.begin() + 1, "--keep-alpha");
+        CliResult r = RunCli(args);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        TQvIconList list;
+        TQvIcl reader;
+        int count = 0;
+        ASSERT_TRUE(reader.LoadFromFile(lib, list, count));
+        EXPECT_EQ(list.Items(0).PageInfo(0).BitCount, keep ? 32 : 24);
+    }
+    TQvIconList kept;
+    TQvIcl reader;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(dir / "kept.icl", kept, count));
+    TIconImage page;
+    ASSERT_TRUE(DecodeIconPage(kept.Items(0).Page(0), page));
+    std::string pageAlpha;
+    for (std::uint32_t argb : page.Xor) pageAlpha += char(argb >> 24);
+
+    for (bool keep : {false, true}) {
+        const std::string out = dir / (keep ? "alpha" : "white");
+        std::vector<std::string> args = {"export", "--as", "png", "-o", out, dir / "kept.icl"};
+        if (keep) args.insert(args.begin() + 1, "--keep-alpha");
+        CliResult r = RunCli(args);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        const std::string png = out + "/soft_20_20_XP.PNG";
+        ASSERT_TRUE(std::filesystem::exists(png)) << r.Out;
+        const std::string channels = ShellOutput("identify -format '%[channels]' '" + png + "'");
+        EXPECT_EQ(channels.substr(0, channels.find(' ')), keep ? "srgba" : "srgb");
+        if (keep) EXPECT_EQ(ShellOutput("convert '" + png + "' -alpha extract -depth 8 gray:-"), pageAlpha);
+    }
 }
