@@ -226,12 +226,17 @@ bool TAtomicFile::Commit() {
     // first: changing it clears the set-ID bits, which the mode then puts back. Only a privileged
     // process may give a file away; anyone may keep a group they belong to.
     struct stat st {};
-    if (::stat(replaced_.c_str(), &st) == 0) {
+    const bool replacing = ::stat(replaced_.c_str(), &st) == 0;
+    if (replacing) {
         if (::fchown(fd_, st.st_uid, st.st_gid) != 0 && errno == EPERM)
             (void)::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
         ::fchmod(fd_, st.st_mode & 07777);
     }
-    bool ok = ::fsync(fd_) == 0;
+    // The new bytes reach the disk before the rename only when an existing file is replaced:
+    // there a crash between the two could otherwise leave an empty file where the user's was.
+    // A new file has nothing to lose, and syncing each of the thousands of files an export or
+    // a web-page run writes would cost milliseconds apiece.
+    bool ok = !replacing || ::fsync(fd_) == 0;
     if (!ok) systemError_ = std::strerror(errno);
     if (::close(fd_) != 0 && ok) {
         systemError_ = std::strerror(errno);

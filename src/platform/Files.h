@@ -62,7 +62,7 @@ public:
     bool Open();        // creates the temporary file; false when the folder is not writable
     bool Write(const void* data, std::size_t size); // false on a short write
     bool Write(std::span<const std::uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
-    bool Commit();      // flushes, closes and renames over the target
+    bool Commit();      // closes and renames over the target, flushed to disk first when it replaces a file
     void Abandon();     // closes and removes the temporary file
 
     const std::string& Target() const { return target_; }
