@@ -1,30 +1,21 @@
 // vellorin-cli export: icons as ICO files, pages as image files, or a new library, always into the
-// -o folder and never over a file; names in every script; a failure reports what was written.
+// -o folder and never over a file; names in every script; a failure reports what was written;
+// --keep-alpha of build and export carries soft edges into 32-bit icons and RGBA PNG files.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <set>
 
 #include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
 #include "io/ISee.h"
+#include "io/ShellOutput.h"
 #include "platform/IconImage.h"
 
 using namespace fixtures;
 using namespace vellorin;
 
 namespace {
-
-// The standard output of a shell command.
-std::string ShellOutput(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
-    return out;
-}
 
 std::set<std::string> FilesIn(const std::string& folder) {
     std::set<std::string> names;

@@ -3,29 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include "formats/TempDir.h"
 #include "icon/uIconList.h"
 #include "io/ISee.h"
 #include "io/uExportOptions.h"
+#include "io/ShellOutput.h"
 #include "io/uIconIO.h"
 #include "platform/IconImage.h"
 
 using namespace vellorin;
+using fixtures::ShellOutput;
 using fixtures::TempDir;
 
 namespace {
-
-// The standard output of a shell command.
-std::string ShellOutput(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
-    return out;
-}
 
 // One icon with a 24 x 24 page of 32 bits: transparent corners, a half-transparent ring and an
 // opaque middle, in colours that change across it.
