@@ -71,7 +71,8 @@ template <typename Image> int ReadFrame(GifFileType* gif, Image* img, const Fram
     }
     img->colorkey = RAZARUV_NO_COLORKEY;
     if (fc.transparent >= 0 && static_cast<std::uint32_t>(fc.transparent) < img->pal_count)
-        img->colorkey = UniqueKeyColour(img->palette, img->pal_count, static_cast<std::uint32_t>(fc.transparent));
+        img->colorkey =
+            UniqueKeyColour(img->palette, img->pal_count, static_cast<std::uint32_t>(fc.transparent));
     return ER_SUCCESS;
 }
 

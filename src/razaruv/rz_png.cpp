@@ -153,7 +153,8 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, L
         for (std::uint32_t i = 0; i < out->palCount; ++i)
             out->palette[i] = PALITEM{plte[i].blue, plte[i].green, plte[i].red, 0};
         if (keyIndex >= 0 && static_cast<std::uint32_t>(keyIndex) < out->palCount)
-            out->colorkey = UniqueKeyColour(out->palette, out->palCount, static_cast<std::uint32_t>(keyIndex));
+            out->colorkey =
+                UniqueKeyColour(out->palette, out->palCount, static_cast<std::uint32_t>(keyIndex));
     }
     // The library's in-byte order: leftmost pixel lowest (a fitted picture reads PNG's own order).
     if (out->bits < 8 && !fitting) png_set_packswap(png);

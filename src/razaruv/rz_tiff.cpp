@@ -226,8 +226,8 @@ int LoadRgbScanlines(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h
     if (scan <= 0 || static_cast<std::uint64_t>(scan) != std::uint64_t(w) * spp) return ER_BADIMAGE;
     std::uint32_t fitWidth = 0, fitHeight = 0;
     if (FitRequested(info, w, h, fitWidth, fitHeight))
-        return LoadFitted(tif, info, w, h, fitWidth, fitHeight, static_cast<std::size_t>(scan), /*alpha=*/spp == 4,
-                          errors,
+        return LoadFitted(tif, info, w, h, fitWidth, fitHeight, static_cast<std::size_t>(scan),
+                          /*alpha=*/spp == 4, errors,
                           [&](FitSink& fit, std::uint8_t* row) {
                               if (spp == 3) SwapRedBlue<3>(row, w);
                               else SwapRedBlue<4>(row, w);

@@ -59,7 +59,8 @@ constexpr std::uint32_t kAlphaMasks[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu,
 constexpr std::uint32_t kAlphaMaskBytes = 16;
 
 bool StandardColourMasks(const dib::TDibLayout& layout) {
-    return layout.RedMask == kAlphaMasks[0] && layout.GreenMask == kAlphaMasks[1] && layout.BlueMask == kAlphaMasks[2];
+    return layout.RedMask == kAlphaMasks[0] && layout.GreenMask == kAlphaMasks[1] &&
+           layout.BlueMask == kAlphaMasks[2];
 }
 
 // Lays out one finished row of B,G,R,A pixels in a page: the colour row (B,G,R,A for a 32-bit

@@ -2,11 +2,11 @@
 // the transparent colour of PNG, GIF, XPM and TGA pictures and of the frames of animated cursors,
 // a kept 32-bit page carries the picture's alpha, and a picture without transparency gives the
 // very page bytes it always gave (fingerprints taken before transparency was kept).
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "formats/Sha256.h"
 #include "formats/TempDir.h"
@@ -67,8 +67,11 @@ TBitmap DrawnOn(const TQvIcon& icon, TColor background) {
 // fades out over a tenth of the size, and a transparent background hiding pure green (which must
 // not show anywhere).
 std::uint32_t LogoPixel(int size, int x, int y) {
-    const double r = std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0), inner = size / 3.0, fade = size / 10.0;
-    const int a = r <= inner ? 255 : r >= inner + fade ? 0 : int(std::lround(255 * (inner + fade - r) / fade));
+    const double r = std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0), inner = size / 3.0,
+                 fade = size / 10.0;
+    const int a = r <= inner          ? 255
+                  : r >= inner + fade ? 0
+                                      : int(std::lround(255 * (inner + fade - r) / fade));
     if (a == 0) return 0x0000FF00u;
     return std::uint32_t(a) << 24 | std::uint32_t(150 + x % 100) << 16 | std::uint32_t(y % 64) << 8 | 90u;
 }
@@ -76,7 +79,8 @@ std::uint32_t LogoPixel(int size, int x, int y) {
 std::string WriteLogo(const TempDir& dir, int size) {
     TISeeBitmap logo(size, size, TPixelFormat::pf32bit);
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) logo.SetPixelARGB(x, y, LogoPixel(size, x, y));
+        for (int x = 0; x < size; ++x)
+            logo.SetPixelARGB(x, y, LogoPixel(size, x, y));
     const std::string file = dir / ("logo" + std::to_string(size) + ".png");
     EXPECT_TRUE(logo.SaveAs("PNG", file)) << logo.LastError;
     return file;
@@ -87,12 +91,15 @@ std::string WriteLogo(const TempDir& dir, int size) {
 void Paint(TBitmap& bmp) {
     for (int y = 0; y < bmp.Height(); ++y)
         for (int x = 0; x < bmp.Width(); ++x)
-            bmp.SetPixel(x, y, RGB(std::uint8_t(x * 7 + y), std::uint8_t(y * 5 + (x ^ y)), std::uint8_t((x * y) >> 3)));
+            bmp.SetPixel(
+                x, y,
+                RGB(std::uint8_t(x * 7 + y), std::uint8_t(y * 5 + (x ^ y)), std::uint8_t((x * y) >> 3)));
 }
 
 std::string PageOfBitmap(TBitmap& bmp) {
     TQvIcon icon;
-    if (!icon.AddPageFromBitmap(bmp, false, 0, 0) || icon.PageCount() != 1) return "failed: " + icon.LastError;
+    if (!icon.AddPageFromBitmap(bmp, false, 0, 0) || icon.PageCount() != 1)
+        return "failed: " + icon.LastError;
     return Sha256Hex(icon.Page(0));
 }
 
@@ -173,14 +180,16 @@ TEST(OpaquePictures, GiveTheSamePageBytesAsBefore) {
              Paint(bmp);
              bmp.SetPixelFormat(TPixelFormat::pf32bit);
              for (int y = 0; y < bmp.Height(); ++y)
-                 for (int x = 0; x < bmp.Width(); ++x) bmp.ScanLine(y)[4 * x + 3] = 0;
+                 for (int x = 0; x < bmp.Width(); ++x)
+                     bmp.ScanLine(y)[4 * x + 3] = 0;
              const std::string file = dir / "zero-alpha.bmp";
              fixtures::WriteFile(file, bmp.SaveToBmpBytes());
              return PageOfFile(file);
          },
          "513303804b7745d90ebb3f60ea028f8775c72f4c1d8d1dff00544555f1f1cbe8"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.page(), c.sha256) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.page(), c.sha256) << c.name;
 }
 
 TEST(PicturesWithAlpha, MaskFollowsAlphaBelowOneHalfAndKeptPagesCarryTheAlpha) {
@@ -198,14 +207,17 @@ TEST(PicturesWithAlpha, MaskFollowsAlphaBelowOneHalfAndKeptPagesCarryTheAlpha) {
                 const std::uint32_t want = LogoPixel(48, x, y), got = page.Xor[std::size_t(y) * 48 + x];
                 const bool hidden = (want >> 24) < 128;
                 ASSERT_EQ(page.And[std::size_t(y) * 48 + x] != 0, hidden) << x << "," << y;
-                if (keep) ASSERT_EQ(got, (want >> 24) ? want : 0u) << x << "," << y;
-                else ASSERT_EQ(got & 0xFFFFFFu, hidden ? 0u : want & 0xFFFFFFu) << x << "," << y;
+                if (keep)
+                    ASSERT_EQ(got, (want >> 24) ? want : 0u) << x << "," << y;
+                else
+                    ASSERT_EQ(got & 0xFFFFFFu, hidden ? 0u : want & 0xFFFFFFu) << x << "," << y;
             }
         const TBitmap shown = DrawnOn(*icons[0], RGB(0, 0, 255));
         for (auto [x, y] : {std::pair{0, 0}, {47, 0}, {0, 47}, {47, 47}})
             EXPECT_EQ(shown.GetPixel(x, y), RGB(0, 0, 255)) << x << "," << y;
         const std::uint32_t centre = LogoPixel(48, 24, 24);
-        EXPECT_EQ(shown.GetPixel(24, 24), RGB(std::uint8_t(centre >> 16), std::uint8_t(centre >> 8), std::uint8_t(centre)));
+        EXPECT_EQ(shown.GetPixel(24, 24),
+                  RGB(std::uint8_t(centre >> 16), std::uint8_t(centre >> 8), std::uint8_t(centre)));
     }
 }
 
@@ -219,8 +231,10 @@ TEST(PicturesWithAlpha, LargePictureFittedWhileReadKeepsItsEdgeFreeOfHiddenColou
     // The background's green counts with its alpha of 0 wherever it meets the disc: the disc's
     // own green stays below 64 at the edge too.
     for (std::size_t i = 0; i < fitted.Xor.size(); ++i) {
-        if (fitted.And[i]) ASSERT_EQ(fitted.Xor[i] & 0xFFFFFF, 0u) << i;
-        else ASSERT_LT(fitted.Xor[i] >> 8 & 0xFF, 64u) << i;
+        if (fitted.And[i])
+            ASSERT_EQ(fitted.Xor[i] & 0xFFFFFF, 0u) << i;
+        else
+            ASSERT_LT(fitted.Xor[i] >> 8 & 0xFF, 64u) << i;
     }
     EXPECT_TRUE(fitted.And[0]);
     EXPECT_FALSE(fitted.And[64 * 128 + 64]);
@@ -230,16 +244,20 @@ TEST(PicturesWithAlpha, LargePictureFittedWhileReadKeepsItsEdgeFreeOfHiddenColou
     TQvIcon expected;
     ASSERT_TRUE(expected.AddPageFromBitmap(whole, false, 0, 0)) << expected.LastError;
     const auto got = icons[0]->Page(0), want = expected.Page(0);
-    EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin(), want.end())) << "fitted and whole decodes differ";
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin(), want.end()))
+        << "fitted and whole decodes differ";
 }
 
 // A 6 x 4 picture whose transparent pixels are those of the '.' in this drawing.
 const char* const kDrawing[] = {"..##..", ".####.", "######", "#....#"};
-bool HiddenInDrawing(int x, int y) { return kDrawing[y][x] == '.'; }
+bool HiddenInDrawing(int x, int y) {
+    return kDrawing[y][x] == '.';
+}
 
 std::vector<std::uint8_t> Tga32(bool alphaBits) {
-    std::vector<std::uint8_t> t = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 4, 0, 32,
-                                   std::uint8_t(0x20 | (alphaBits ? 8 : 0))}; // top row first
+    std::vector<std::uint8_t> t = {0, 0, 2, 0, 0,  0,
+                                   0, 0, 0, 0, 0,  0,
+                                   6, 0, 4, 0, 32, std::uint8_t(0x20 | (alphaBits ? 8 : 0))}; // top row first
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) {
             const bool hidden = alphaBits && HiddenInDrawing(x, y);
@@ -251,13 +269,15 @@ std::vector<std::uint8_t> Tga32(bool alphaBits) {
 TEST(PicturesWithATransparentColourOrAlpha, MaskedWhereTransparent) {
     TempDir dir;
     std::string xpm = "/* XPM */\nstatic char *p[] = {\n\"6 4 2 1\",\n\". c None\",\n\"# c #C85028\",\n";
-    for (const char* row : kDrawing) xpm += "\"" + std::string(row) + "\",\n";
+    for (const char* row : kDrawing)
+        xpm += "\"" + std::string(row) + "\",\n";
     xpm += "};\n";
     fixtures::WriteFile(dir / "p.xpm", std::vector<std::uint8_t>(xpm.begin(), xpm.end()));
     fixtures::WriteFile(dir / "alpha.tga", Tga32(true));
     fixtures::WriteFile(dir / "no-alpha-bits.tga", Tga32(false));
     // The GIF comes from ImageMagick, from the XPM: the transparent index of a real writer.
-    ASSERT_EQ(std::system(("convert " + (dir / "p.xpm") + " " + (dir / "p.gif") + " 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system(("convert " + (dir / "p.xpm") + " " + (dir / "p.gif") + " 2>/dev/null").c_str()),
+              0);
     struct Case {
         const char* file;
         bool transparent;
@@ -273,7 +293,8 @@ TEST(PicturesWithATransparentColourOrAlpha, MaskedWhereTransparent) {
                 const std::size_t i = std::size_t(y) * 6 + x;
                 const bool hidden = c.transparent && HiddenInDrawing(x, y);
                 EXPECT_EQ(page.And[i] != 0, hidden) << c.file << " at " << x << "," << y;
-                EXPECT_EQ(page.Xor[i] & 0xFFFFFF, hidden ? 0u : 0xC85028u) << c.file << " at " << x << "," << y;
+                EXPECT_EQ(page.Xor[i] & 0xFFFFFF, hidden ? 0u : 0xC85028u)
+                    << c.file << " at " << x << "," << y;
             }
     }
 }
@@ -286,10 +307,13 @@ TEST(AnimatedCursors, EachFrameKeepsItsOwnMask) {
     std::vector<std::vector<std::uint8_t>> frames;
     for (std::uint8_t mask : masks) {
         TQvIcon frame;
-        test::PageSpec spec{32, 32, 4, [mask](std::size_t i) {
+        test::PageSpec spec{32, 32, 4,
+                            [mask](std::size_t i) {
                                 // Two pixels a byte; byte i of a 16-byte row holds pixels 2i, 2i + 1.
                                 const int x = int(i % 16) * 2;
-                                auto nibble = [&](int px) { return (mask >> (7 - px % 8)) & 1 ? 0 : 1 + px % 15; };
+                                auto nibble = [&](int px) {
+                                    return (mask >> (7 - px % 8)) & 1 ? 0 : 1 + px % 15;
+                                };
                                 return std::uint8_t(nibble(x) << 4 | nibble(x + 1));
                             },
                             mask};
@@ -313,7 +337,8 @@ TEST(AnimatedCursors, EachFrameKeepsItsOwnMask) {
         ASSERT_EQ(page.Width, 32);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
-                ASSERT_EQ(page.And[std::size_t(y) * 32 + x] != 0, ((masks[k] >> (7 - x % 8)) & 1) != 0) << x << "," << y;
+                ASSERT_EQ(page.And[std::size_t(y) * 32 + x] != 0, ((masks[k] >> (7 - x % 8)) & 1) != 0)
+                    << x << "," << y;
         const TBitmap shown = DrawnOn(*icons[std::size_t(k)], clWhite);
         for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}})
             EXPECT_EQ(shown.GetPixel(x, y), clWhite) << x << "," << y;

@@ -135,7 +135,9 @@ TEST(PngTransparency, TransparentPaletteEntryGetsAColourOfItsOwn) {
     int rc;
     Record img = Load(png_load_image, file, &rc);
     ASSERT_EQ(rc, ER_SUCCESS);
-    auto key = [](std::uint32_t argb) { return (argb & 0xFF) << 16 | (argb & 0xFF00) | ((argb >> 16) & 0xFF); };
+    auto key = [](std::uint32_t argb) {
+        return (argb & 0xFF) << 16 | (argb & 0xFF00) | ((argb >> 16) & 0xFF); // as 0x00BBGGRR
+    };
     const std::vector<std::uint32_t> px = Pixels(img.get());
     EXPECT_EQ(img->colorkey, key(px[0]));
     EXPECT_EQ(px[1] & 0xFFFFFF, 0x00FF00u) << "the visible twin keeps its colour";

@@ -38,7 +38,8 @@ std::vector<std::uint8_t> Bmp32(int w, int h, std::uint8_t (*alpha)(int, int)) {
     b.u32le(40), b.i32le(w), b.i32le(h), b.u16le(1), b.u16le(32), b.u32le(0);
     b.u32le(static_cast<std::uint32_t>(w * 4 * h)), b.i32le(0), b.i32le(0), b.u32le(0), b.u32le(0);
     for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x) b.u8(std::uint8_t(x + y)), b.u8(std::uint8_t(y)), b.u8(std::uint8_t(x)), b.u8(alpha(x, y));
+        for (int x = 0; x < w; ++x)
+            b.u8(std::uint8_t(x + y)), b.u8(std::uint8_t(y)), b.u8(std::uint8_t(x)), b.u8(alpha(x, y));
     return b.buffer();
 }
 
