@@ -49,6 +49,9 @@ class TQvIcl {
 
     std::string LastError;
     std::string FileName;
+    // When above 0, reading stops after this many icons and reads nothing of the rest (the
+    // thumbnailer draws the first few icons of a library of any size).
+    int MaxIcons = 0;
 
   private:
     bool ReadPe(TByteSource& source, TQvIconList& list, int& count);

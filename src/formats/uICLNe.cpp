@@ -94,6 +94,7 @@ bool TQvIcl::ReadNe(TByteSource& source, TQvIconList& list, int& count) {
             std::uint32_t nID;
         };
         for (const auto& group : groups) {
+            if (MaxIcons > 0 && count >= MaxIcons) break;
             const std::uint64_t dirAt = Shifted(group.rnOffset, rscAlignShift);
             const std::uint16_t idCount = ReadPiece(source, dirAt, GRPICONDIR_size).u16At(4);
             const std::uint64_t length = std::uint64_t(idCount) * GRPICONDIRENTRY_size;

@@ -130,6 +130,7 @@ void TQvIcl::WalkDirectory(std::uint32_t directory, std::uint32_t level, TQvIcon
     if (!walked_.insert(directory).second) return;
     const auto entries = pe_.Directory(directory);
     for (const auto& e : entries) {
+        if (MaxIcons > 0 && counter >= MaxIcons) return;
         std::uint32_t type = level;
         if (level == RootLevel) type = (e.NameIsString() || e.Name >= RT_FIRST_UNKNOWN) ? 0 : e.Name;
         if (type == RT_ICON && level != RootLevel) {

@@ -79,6 +79,10 @@ void TCanvas::StretchDrawIcon(const TRect& dest, const TIconImage& icon) {
         DrawIcon(dest.Left, dest.Top, icon); // natural size: the exact AND/XOR rule, inversion included
         return;
     }
+    pixel::StretchBlendPremultiplied(target_, dest, IconToPremultiplied(icon), icon.Width, icon.Height);
+}
+
+std::vector<std::uint32_t> IconToPremultiplied(const TIconImage& icon) {
     // Scaling needs a plain alpha image: transparent where the mask clears the pixel; an
     // inverting pixel cannot be averaged, so it counts as opaque in its own colour.
     std::vector<std::uint32_t> argb(std::size_t(icon.Width) * icon.Height);
@@ -93,7 +97,7 @@ void TCanvas::StretchDrawIcon(const TRect& dest, const TIconImage& icon) {
             v = 0xFF000000u | (c & 0xFFFFFFu);
         argb[i] = pixel::Premultiply(v);
     }
-    pixel::StretchBlendPremultiplied(target_, dest, argb, icon.Width, icon.Height);
+    return argb;
 }
 
 } // namespace vellorin

@@ -25,6 +25,10 @@ struct TIconImage {
 // PNG-compressed page). False on anything it cannot decode; never reads past `page`.
 bool DecodeIconPage(std::span<const std::uint8_t> page, TIconImage& out);
 
+// The icon as premultiplied 0xAARRGGBB pixels, top row first, for scaling: transparent where the
+// mask clears a pixel; a pixel that inverts the screen counts as opaque in its own colour.
+std::vector<std::uint32_t> IconToPremultiplied(const TIconImage& icon);
+
 // Puts one icon pixel onto a destination pixel (both 0xAARRGGBB; the destination's alpha is kept).
 // AND with the mask, then XOR the colour; or blend by alpha for AlphaBlend icons.
 std::uint32_t CompositeIconPixel(std::uint32_t dst, const TIconImage& icon, std::size_t index);

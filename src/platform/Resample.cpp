@@ -15,6 +15,31 @@ std::uint32_t Premultiply(std::uint32_t argb) {
     return (a << 24) | ch(16) | ch(8) | ch(0);
 }
 
+namespace {
+
+// The premultiplied average of the source pixels under one destination pixel's taps.
+std::uint32_t AverageAt(const std::vector<std::uint32_t>& src, int sw, const std::vector<TTap>& yTaps,
+                        const std::vector<TTap>& xTaps) {
+    std::uint64_t sum[4] = {0, 0, 0, 0}, total = 0;
+    for (const TTap& ty : yTaps) {
+        const std::uint32_t* row = src.data() + std::size_t(ty.index) * sw;
+        for (const TTap& tx : xTaps) {
+            const std::uint64_t w = std::uint64_t(ty.weight) * tx.weight;
+            const std::uint32_t p = row[tx.index];
+            sum[0] += w * (p >> 24);
+            sum[1] += w * ((p >> 16) & 0xFF);
+            sum[2] += w * ((p >> 8) & 0xFF);
+            sum[3] += w * (p & 0xFF);
+            total += w;
+        }
+    }
+    std::uint32_t v = 0;
+    for (int c = 0; c < 4; ++c) v = (v << 8) | std::uint32_t((sum[c] + total / 2) / total);
+    return v;
+}
+
+} // namespace
+
 void StretchBlendPremultiplied(TBitmap& target, const TRect& dest, const std::vector<std::uint32_t>& src,
                                int sw, int sh) {
     const int dw = dest.Width(), dh = dest.Height();
@@ -29,33 +54,30 @@ void StretchBlendPremultiplied(TBitmap& target, const TRect& dest, const std::ve
     for (int y = y0; y < y1; ++y) {
         const std::vector<TTap> yTaps = AxisTaps(y - dest.Top, sh, dh);
         for (int x = x0; x < x1; ++x) {
-            std::uint64_t sum[4] = {0, 0, 0, 0}, total = 0;
-            for (const TTap& ty : yTaps) {
-                const std::uint32_t* row = src.data() + std::size_t(ty.index) * sw;
-                for (const TTap& tx : xTaps[std::size_t(x - x0)]) {
-                    const std::uint64_t w = std::uint64_t(ty.weight) * tx.weight;
-                    const std::uint32_t p = row[tx.index];
-                    sum[0] += w * (p >> 24);
-                    sum[1] += w * ((p >> 16) & 0xFF);
-                    sum[2] += w * ((p >> 8) & 0xFF);
-                    sum[3] += w * (p & 0xFF);
-                    total += w;
-                }
-            }
-            std::uint32_t v[4];
-            for (int c = 0; c < 4; ++c)
-                v[c] = std::uint32_t((sum[c] + total / 2) / total);
-            const std::uint32_t a = v[0];
+            const std::uint32_t v = AverageAt(src, sw, yTaps, xTaps[std::size_t(x - x0)]);
+            const std::uint32_t a = v >> 24;
             if (a == 0) continue;
             const std::uint32_t dst = target.GetPixelARGB(x, y);
-            auto blend = [&](std::uint32_t s, int shift) {
-                const std::uint32_t d = (dst >> shift) & 0xFF;
+            auto blend = [&](int shift) {
+                const std::uint32_t s = (v >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
                 return std::min<std::uint32_t>(255, s + (d * (255 - a) + 127) / 255);
             };
-            target.SetPixelARGB(
-                x, y, (dst & 0xFF000000u) | (blend(v[1], 16) << 16) | (blend(v[2], 8) << 8) | blend(v[3], 0));
+            target.SetPixelARGB(x, y, (dst & 0xFF000000u) | (blend(16) << 16) | (blend(8) << 8) | blend(0));
         }
     }
+}
+
+std::vector<std::uint32_t> ScalePremultiplied(const std::vector<std::uint32_t>& src, int sw, int sh, int dw, int dh) {
+    std::vector<std::uint32_t> out;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || src.size() < std::size_t(sw) * sh) return out;
+    out.resize(std::size_t(dw) * dh);
+    std::vector<std::vector<TTap>> xTaps(static_cast<std::size_t>(dw));
+    for (int x = 0; x < dw; ++x) xTaps[std::size_t(x)] = AxisTaps(x, sw, dw);
+    for (int y = 0; y < dh; ++y) {
+        const std::vector<TTap> yTaps = AxisTaps(y, sh, dh);
+        for (int x = 0; x < dw; ++x) out[std::size_t(y) * dw + x] = AverageAt(src, sw, yTaps, xTaps[std::size_t(x)]);
+    }
+    return out;
 }
 
 void ReduceToBgr(const TBitmap& source, int width, int height, TRowReducer::RowAt rowAt) {

@@ -88,6 +88,27 @@ TEST(IclRead, WrittenLibraryReadsBackWithTheSameIconsPagesAndNames) {
     }
 }
 
+// A thumbnail reads the first icons only, with their own pages and names.
+TEST(IclRead, MaxIconsStopsAfterTheFirstIcons) {
+    TempDir dir;
+    TQvIconList list;
+    for (int i = 0; i < 6; ++i)
+        list.Add(Icon({Page(16, 16, 4, std::uint8_t(i + 1))}, "Icon" + std::to_string(i)));
+    TQvIcl writer;
+    ASSERT_TRUE(writer.SaveToFile(dir / "six.icl", list)) << writer.LastError;
+    TQvIcl reader;
+    reader.MaxIcons = 2;
+    TQvIconList back;
+    int count = 0;
+    ASSERT_TRUE(reader.LoadFromFile(dir / "six.icl", back, count)) << reader.LastError;
+    ASSERT_EQ(count, 2);
+    ASSERT_EQ(back.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(back.Items(i).Name(), "Icon" + std::to_string(i));
+        EXPECT_EQ(PagesOf(back.Items(i)), PagesOf(list.Items(i)));
+    }
+}
+
 TEST(IclRead, EmptyLibraryReadsBackEmpty) {
     TempDir dir;
     TQvIconList list;

@@ -1,0 +1,86 @@
+// The thumbnail of a library as a file manager asks for it (a vellorin-cli process), for a
+// library of 10 icons and one of 10,000: a thumbnail reads only the icons it draws, so the large
+// library should cost little more than the small one.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "formats/uICL.h"
+#include "icon/uIconList.h"
+#include "platform/Files.h"
+
+namespace {
+
+using namespace vellorin;
+
+std::vector<std::uint8_t> MakePage(int size, int bits, std::uint32_t seed) {
+    ByteWriter w;
+    const int colors = bits <= 8 ? 1 << bits : 0;
+    w.u32le(40);
+    w.i32le(size);
+    w.i32le(2 * size);
+    w.u16le(1);
+    w.u16le(static_cast<std::uint16_t>(bits));
+    w.zeros(16);
+    w.u32le(static_cast<std::uint32_t>(colors));
+    w.u32le(0);
+    const int bytes = colors * 4 + (size * bits + 31) / 32 * 4 * size + (size + 31) / 32 * 4 * size;
+    for (int i = 0; i < bytes; ++i) w.u8(static_cast<std::uint8_t>(seed * 31 + i));
+    return w.buffer();
+}
+
+// Libraries of 10 and 10,000 icons with the pages of the library benchmark.
+struct Libraries {
+    std::string Dir;
+    Libraries() {
+        char name[] = "/tmp/vellorin-bench-thumb-XXXXXX";
+        Dir = mkdtemp(name);
+        for (int icons : {10, 10000}) {
+            TQvIconList list;
+            for (int i = 0; i < icons; ++i) {
+                auto icon = std::make_unique<TQvIcon>();
+                for (const auto& s : {std::pair{16, 4}, {16, 8}, {32, 4}, {32, 8}})
+                    icon->AddPage(MakePage(s.first, s.second, static_cast<std::uint32_t>(i)));
+                icon->SetName("Icon number " + std::to_string(i));
+                list.Add(std::move(icon));
+            }
+            TQvIcl icl;
+            if (!icl.SaveToFile(File(icons), list)) std::abort();
+        }
+    }
+    ~Libraries() { std::filesystem::remove_all(Dir); }
+    std::string File(int icons) const { return Dir + "/lib" + std::to_string(icons) + ".icl"; }
+};
+
+Libraries& Libs() {
+    static Libraries libs;
+    return libs;
+}
+
+void BM_CliThumbnail(benchmark::State& state) {
+    const int icons = static_cast<int>(state.range(0));
+    const std::string cmd = std::string("'") + VELLORIN_CLI_PATH + "' thumbnail '" + Libs().File(icons) + "' '" +
+                            Libs().Dir + "/thumb.png'";
+    for (auto _ : state)
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("vellorin-cli thumbnail failed");
+    state.counters["file_MB"] = double(std::filesystem::file_size(Libs().File(icons))) / 1e6;
+}
+BENCHMARK(BM_CliThumbnail)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same reading in the process, without starting one.
+void BM_ReadForThumbnail(benchmark::State& state) {
+    const std::string file = Libs().File(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TQvIconList list;
+        TQvIcl icl;
+        icl.MaxIcons = 4;
+        int count = 0;
+        if (!icl.LoadFromFile(file, list, count) || count != 4) state.SkipWithError("read failed");
+    }
+}
+BENCHMARK(BM_ReadForThumbnail)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
