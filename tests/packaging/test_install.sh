@@ -9,6 +9,9 @@ build=$1 source=$2 cmake=$3 cpack=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Whether the text holds a match of the pattern. (A pipe into grep -q would end the writer with
+# SIGPIPE as soon as grep has its match, which pipefail reports as a failure.)
+holds() { grep -q -- "$2" <<<"$1"; }
 
 # The private library folder follows the build's GNU library folder (lib or lib/<triplet>).
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
@@ -30,16 +33,16 @@ diff <(expected) <(listing "$work/root") || fail "installed files differ from th
 
 # 2. The installed programs find their libraries by themselves.
 cli="$work/root/usr/bin/vellorin-cli"
-readelf -d "$cli" | grep -q 'RUNPATH.*\$ORIGIN' || fail "vellorin-cli has no RUNPATH"
+holds "$(readelf -d "$cli")" 'RUNPATH.*\$ORIGIN' || fail "vellorin-cli has no RUNPATH"
 for lib in RaZaruv ZaRedir; do
-  readelf -d "$work/root/usr/$libdir/vellorin/lib$lib.so.4.0" | grep -q "SONAME.*lib$lib.so.4" ||
+  holds "$(readelf -d "$work/root/usr/$libdir/vellorin/lib$lib.so.4.0")" "SONAME.*lib$lib.so.4" ||
     fail "lib$lib has no versioned SONAME"
 done
 version=$(env LD_LIBRARY_PATH= "$cli" --version)
 [[ $version == *"Vellorin 4.0"* ]] || fail "installed --version printed '$version'"
-env LD_LIBRARY_PATH= "$cli" info "$build/demo/Demo.icl" | grep -q $'^1\t' || fail "installed info read no icon"
+holds "$(env LD_LIBRARY_PATH= "$cli" info "$build/demo/Demo.icl")" $'^1\t' || fail "installed info read no icon"
 if [[ $gui == yes ]]; then
-  ldd "$work/root/usr/bin/vellorin" | grep -q 'libRaZaruv.so.4 => .*'"$work/root" ||
+  holds "$(ldd "$work/root/usr/bin/vellorin")" 'libRaZaruv.so.4 => .*'"$work/root" ||
     fail "vellorin does not resolve libRaZaruv inside the installed tree"
 fi
 
