@@ -75,19 +75,27 @@ TEST(CliExport, EveryFormatWritesIntoTheFolderAndNeverOverAFile) {
     EXPECT_EQ(IconNames(dir / "mylib_1.icl"), (std::vector<std::string>{"A", "B"}));
 }
 
-// Names in other scripts and encodings stay readable and nothing is hidden. (How long names are
-// cut is shown with the naming rule's own tests.)
-TEST(CliExport, NamesKeepEveryScriptAndNoFileIsHidden) {
+// Names in other scripts and encodings stay readable, nothing is hidden, and a name too long for
+// one file name is cut at a character boundary instead of failing the export.
+TEST(CliExport, NamesKeepEveryScriptAndFitAFileName) {
     TempDir dir;
+    std::string longName;
+    for (int i = 0; i < 125; ++i) longName += "\xC3\xA9"; // 125 x U+00E9 in UTF-8: 250 bytes
     const std::string lib =
         Library(dir, "lib.icl", {"\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC", "Caf\xE9",
-                                 ".hidden", "."});
+                                 ".hidden", ".", longName});
     std::filesystem::create_directory(dir / "out");
-    CliResult r = RunCli({"export", "--as", "ico", "-o", dir / "out", lib});
+    CliResult r = RunCli({"export", "--as", "png", "--icons", "5", "-o", dir / "out", lib});
     EXPECT_EQ(r.Status, 0) << r.Err;
+    r = RunCli({"export", "--as", "ico", "-o", dir / "out", lib});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    std::string cutIco, cutPng; // 251 and 242 bytes of the name: 125 and 121 whole characters
+    for (int i = 0; i < 125; ++i) cutIco += "\xC3\xA9";
+    for (int i = 0; i < 121; ++i) cutPng += "\xC3\xA9";
     EXPECT_EQ(FilesIn(dir / "out"),
               (std::set<std::string>{"\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC.ico",
-                                     "Caf\xC3\xA9.ico", "hidden.ico", "lib4.ico"}));
+                                     "Caf\xC3\xA9.ico", "hidden.ico", "lib4.ico", cutIco + ".ico",
+                                     cutPng + "_16_16_16.PNG", cutPng.substr(0, 240) + "_32_32_256.PNG"}));
 }
 
 TEST(CliExport, AFailurePartWayReportsWhatWasWritten) {
