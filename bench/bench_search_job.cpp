@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/uSearchJob.h"
+#include "io/uSearchJob.h"
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
 #include "platform/Files.h"

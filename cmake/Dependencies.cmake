@@ -6,6 +6,8 @@ find_package(TIFF REQUIRED)
 find_package(GIF REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+# Desktop entries and mimeapps.list are read with GLib's key-file parser, as the desktop reads them.
+pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 find_library(JBIG_LIBRARY NAMES jbig REQUIRED)
 find_path(JBIG_INCLUDE_DIR NAMES jbig.h REQUIRED)
 add_library(jbig::jbig UNKNOWN IMPORTED)

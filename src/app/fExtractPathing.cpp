@@ -1,14 +1,11 @@
+// The extraction dialog: the worker's progress shown as it comes, Cancel and Close.
 #include "app/fExtractPathing.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
-#include <QShortcut>
-#include <QThread>
-#include <QTimer>
 
+#include "app/qt/SearchThread.h"
 #include "icon/uIconList.h"
 #include "platform/TBitmap.h"
 #include "ui_fExtractPathing.h"
@@ -18,6 +15,9 @@ namespace vellorin {
 namespace {
 
 constexpr int kPreviewSize = 32;
+// Often enough for the path and the counts to look alive, rarely enough to leave the worker the
+// processor on a machine with few cores.
+constexpr int kRefreshMs = 40;
 
 // The 32 x 32 preview of an icon: the page that best serves 32 x 32 at 8 bits, stretched, over
 // the dialog's own background so its transparent parts show as such.
@@ -44,17 +44,28 @@ TfrmSearch::TfrmSearch(QWidget* parent, TIconIO& io, TQvIconList& target)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     ui->lbPath->setText(tr("Ready"));
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmSearch::CancelOrClose);
+    refresh_.setSingleShot(true);
+    refresh_.setInterval(kRefreshMs);
+    connect(&refresh_, &QTimer::timeout, this, &TfrmSearch::TakeProgress);
     UpdateButton();
 }
 
-TfrmSearch::~TfrmSearch() { delete ui; }
+TfrmSearch::~TfrmSearch() {
+    if (worker_) {
+        // Closed while the job runs (the window went away): stop it, and keep what it found.
+        worker_->RequestCancel();
+        worker_->wait();
+        worker_->TakeProgress(target_);
+    }
+    delete ui;
+}
 
 void TfrmSearch::SetFolderJob(const QString& folder, bool recursive) {
     setWindowTitle(tr("Extract icons"));
     mode_ = 0;
     folder_ = folder;
     recursive_ = recursive;
-    started_ = busy_ = cancel_ = false;
+    started_ = busy_ = closeWhenDone_ = false;
     counts_ = {};
 }
 
@@ -62,7 +73,7 @@ void TfrmSearch::SetFileListJob(const std::vector<std::string>& files) {
     setWindowTitle(tr("Extract icons"));
     mode_ = 1;
     files_ = files;
-    started_ = busy_ = cancel_ = false;
+    started_ = busy_ = closeWhenDone_ = false;
     counts_ = {};
 }
 
@@ -77,37 +88,48 @@ void TfrmSearch::Start() {
     started_ = busy_ = true;
     UpdateButton();
     if (mode_ == 0) {
-        RunFolderJob(io_, target_, folder_.toStdString(), recursive_, *this, counts_);
+        worker_ = std::make_unique<TSearchThread>(io_, folder_.toStdString(), recursive_);
     } else {
         ui->lbDirCount->setText("0");
-        RunFileListJob(io_, target_, files_, *this, counts_);
+        worker_ = std::make_unique<TSearchThread>(io_, files_);
     }
-    busy_ = false;
+    // The worker's signals come from its own thread: they wait in this thread's event queue.
+    connect(worker_.get(), &TSearchThread::Progress, this,
+            [this] {
+                if (!refresh_.isActive()) refresh_.start();
+            },
+            Qt::QueuedConnection);
+    connect(worker_.get(), &QThread::finished, this, &TfrmSearch::JobFinished, Qt::QueuedConnection);
+    worker_->start();
+}
+
+void TfrmSearch::TakeProgress() {
+    if (!worker_) return;
+    const int before = target_.Count();
+    const TSearchThread::TStatus status = worker_->TakeProgress(target_);
+    counts_ = status.Counts;
+    if (busy_ && !status.Path.empty()) ui->lbPath->setText(QString::fromLocal8Bit(status.Path.c_str()));
     ShowCounts(counts_);
+    if (target_.Count() > before)
+        ui->imgIcon->setPixmap(Preview(target_.Items(target_.Count() - 1), palette().color(QPalette::Window)));
+}
+
+void TfrmSearch::JobFinished() {
+    if (!worker_ || !busy_) return;
+    worker_->wait(); // the job has returned; this only joins the thread
+    refresh_.stop();
+    TakeProgress(); // the last icons and the final counts
+    busy_ = false;
     QFont bold = ui->lbPath->font();
     bold.setBold(true);
     ui->lbPath->setFont(bold);
     ui->lbPath->setText(tr("Extract icons finished, find %1 icons").arg(counts_.Icons));
     UpdateButton();
-    QApplication::processEvents();
+    if (closeWhenDone_) {
+        close();
+        return;
+    }
     if (mode_ == 1 && isVisible()) QTimer::singleShot(500, this, &QDialog::accept);
-}
-
-void TfrmSearch::FileStep(const std::string& path, const TSearchCounts& counts) {
-    ui->lbPath->setText(QString::fromLocal8Bit(path.c_str()));
-    ShowCounts(counts);
-    QApplication::processEvents();
-}
-
-bool TfrmSearch::Cancelled() {
-    QApplication::processEvents();
-    return cancel_;
-}
-
-void TfrmSearch::IconsFound(const TQvIconList& target, const TSearchCounts& counts) {
-    ShowCounts(counts);
-    if (target.Count() > 0)
-        ui->imgIcon->setPixmap(Preview(target.Items(target.Count() - 1), palette().color(QPalette::Window)));
 }
 
 void TfrmSearch::ShowCounts(const TSearchCounts& counts) {
@@ -119,24 +141,24 @@ void TfrmSearch::ShowCounts(const TSearchCounts& counts) {
 void TfrmSearch::UpdateButton() { ui->btnCancel->setText(busy_ ? tr("&Cancel") : tr("&Close")); }
 
 void TfrmSearch::CancelOrClose() {
-    if (busy_) cancel_ = true;
+    if (busy_) worker_->RequestCancel();
     else accept();
 }
 
 void TfrmSearch::reject() {
     // Escape while a job runs stops it; once finished it closes the dialog.
-    if (busy_) cancel_ = true;
+    if (busy_) worker_->RequestCancel();
     else QDialog::reject();
 }
 
 void TfrmSearch::closeEvent(QCloseEvent* event) {
     if (busy_) {
-        cancel_ = true;
-        // The job stops at its next entry; give it up to a second to wind down.
-        for (int i = 0; i < 100 && busy_; ++i) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(10);
-        }
+        // The job stops at its next entry; the dialog closes as soon as it has, with every icon
+        // found so far in the list.
+        worker_->RequestCancel();
+        closeWhenDone_ = true;
+        event->ignore();
+        return;
     }
     QDialog::closeEvent(event);
 }

@@ -55,6 +55,8 @@ bool TFileAssign::WriteDefault(const std::string& key, const std::string& value)
 }
 
 bool TFileAssign::Read() {
+    // One reading of the desktop's files serves every key of the type.
+    TClassesRootOperation operation(root_);
     if (!ReadDefault(extension_, TypeName)) return false;
     if (!ReadDefault(TypeName, Description)) return false;
     if (!ReadDefault(TypeName + "\\DefaultIcon", DefaultIcon)) return false;
@@ -76,6 +78,7 @@ bool TFileAssign::Read() {
 }
 
 bool TFileAssign::Write() {
+    TClassesRootOperation operation(root_);
     return WriteDefault(extension_, TypeName) && WriteDefault(TypeName, Description) &&
            WriteDefault(TypeName + "\\DefaultIcon", DefaultIcon) &&
            WriteDefault(TypeName + "\\Shell", "Open") &&

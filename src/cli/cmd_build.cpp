@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "app/uSearchJob.h"
 #include "cli/CliIconIO.h"
 #include "cli/CliText.h"
 #include "cli/FileChecks.h"
@@ -12,6 +11,7 @@
 #include "cli/ProgressLine.h"
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
+#include "io/uSearchJob.h"
 
 namespace vellorin::cli {
 

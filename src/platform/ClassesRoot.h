@@ -29,13 +29,31 @@ class TClassesRoot {
     virtual std::vector<std::string> SubKeys(const std::string& key) = 0;
     // Deletes the key with everything below it; false when it does not exist or cannot go.
     virtual bool DeleteKey(const std::string& key) = 0;
+
+    // Mark one operation of several calls (a file type read with its verbs, a registration
+    // written): a backend over files may then read them once for the whole operation instead of
+    // once per key. Operations nest; the outermost one counts. TClassesRootOperation calls these.
+    virtual void BeginOperation() {}
+    virtual void EndOperation() {}
+};
+
+// One operation on a classes root for as long as it lives.
+class TClassesRootOperation {
+  public:
+    explicit TClassesRootOperation(TClassesRoot& root) : root_(root) { root_.BeginOperation(); }
+    ~TClassesRootOperation() { root_.EndOperation(); }
+    TClassesRootOperation(const TClassesRootOperation&) = delete;
+    TClassesRootOperation& operator=(const TClassesRootOperation&) = delete;
+
+  private:
+    TClassesRoot& root_;
 };
 
 // An in-memory tree; sub-keys enumerate in case-insensitive name order, as the registry does.
 std::unique_ptr<TClassesRoot> MakeMemoryClassesRoot();
 
-// The desktop's file-type database of the current user (XDG base directories from the environment,
-// read when the backend is created and whenever it writes).
+// The desktop's file-type database of the current user (XDG base directories from the environment),
+// read afresh for every operation.
 std::unique_ptr<TClassesRoot> MakeXdgClassesRoot();
 
 // The process's classes root: the XDG backend unless a test installed another one.

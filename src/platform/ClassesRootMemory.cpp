@@ -1,4 +1,4 @@
-// The in-memory classes root: a tree of keys with named string values, and the process's root.
+// The in-memory classes root: a tree of keys with named string values; the key-path helpers.
 #include <map>
 #include <memory>
 
@@ -111,23 +111,10 @@ class TMemoryClassesRoot final : public TClassesRoot {
     Node root_;
 };
 
-TClassesRoot* g_installed = nullptr;
-
 } // namespace
 
 std::unique_ptr<TClassesRoot> MakeMemoryClassesRoot() {
     return std::make_unique<TMemoryClassesRoot>();
-}
-
-TClassesRoot& ClassesRoot() {
-    if (g_installed) return *g_installed;
-    // Built on first use so the environment of the running session is the one read.
-    static std::unique_ptr<TClassesRoot> xdg = MakeXdgClassesRoot();
-    return *xdg;
-}
-
-void SetClassesRoot(TClassesRoot* root) {
-    g_installed = root;
 }
 
 } // namespace vellorin

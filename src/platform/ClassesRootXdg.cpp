@@ -10,11 +10,13 @@
 // the desktop has no place for (type name, icon, default verb) ride along in X-Vellorin keys.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 
 #include "platform/ClassesRoot.h"
 #include "platform/ClassesRootXdgFiles.h"
+#include "platform/DesktopFile.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 
@@ -24,7 +26,8 @@ namespace {
 
 using namespace xdg;
 
-constexpr const char* kEntry = "Desktop Entry";
+const std::string kEntry = "Desktop Entry";
+const std::string kDefaults = "Default Applications";
 constexpr const char* kCreateFailed = "Create key failed";
 
 // An extension becomes part of file names and of a glob: letters, digits and a few marks only.
@@ -75,18 +78,39 @@ struct TNode {
     std::vector<std::string> subKeys;
 };
 
+// What the desktop's files say about one MIME type.
+struct TMimeInfo {
+    bool known = false;
+    std::string comment;
+    TMimeHandlers handlers;
+};
+
+// The desktop's files as one operation reads them: each folder and file at most once.
+struct TSnapshot {
+    TXdgDirs dirs = ReadXdgDirs();
+    std::optional<std::vector<TOwnType>> own;
+    std::optional<std::map<std::string, TDesktopApp>> apps;
+    std::map<std::string, std::optional<std::string>> mimeOfExtension;
+    std::map<std::string, TMimeInfo> mimes;
+};
+
 class TXdgClassesRoot final : public TClassesRoot {
   public:
-    bool OpenKey(const std::string& key) override { return Resolve(key).has_value(); }
+    bool OpenKey(const std::string& key) override {
+        TClassesRootOperation operation(*this);
+        return Resolve(key).has_value();
+    }
 
     bool CreateKey(const std::string& key, std::string& error) override {
-        if (OpenKey(key) || Writable(SplitKeyPath(key))) return true;
+        TClassesRootOperation operation(*this);
+        if (Resolve(key) || Writable(SplitKeyPath(key))) return true;
         error = kCreateFailed;
         return false;
     }
 
     bool ReadValue(const std::string& key, const std::string& name, std::string& value) override {
         if (!name.empty()) return false; // the desktop's files hold default values only
+        TClassesRootOperation operation(*this);
         auto node = Resolve(key);
         if (!node) return false;
         value = node->value;
@@ -95,39 +119,51 @@ class TXdgClassesRoot final : public TClassesRoot {
 
     bool WriteValue(const std::string& key, const std::string& name, const std::string& value,
                     std::string& error) override {
+        TClassesRootOperation operation(*this);
         auto parts = SplitKeyPath(key);
         if (!name.empty() || !Writable(parts)) {
             error = kCreateFailed;
             return false;
         }
-        LoadOwnTypes();
+        TOwnType* own = nullptr;
         if (parts.size() == 1 && parts[0].front() == '.') {
             std::string ext = LowerAscii(parts[0].substr(1));
-            TOwnType* own = FindOwnByExt(ext);
+            own = FindOwnByExt(ext);
             if (!own) {
-                own_.push_back(TOwnType{});
-                own = &own_.back();
+                Own().push_back(TOwnType{});
+                own = &Own().back();
                 own->ext = ext;
             }
-            own->typeName = value;
-            return Store(*own, error);
+        } else {
+            own = FindOwnByType(parts[0]);
         }
-        TOwnType& own = *FindOwnByType(parts[0]);
+        // Writable() found the registration in this operation's reading of the files.
+        if (!own) {
+            error = kCreateFailed;
+            return false;
+        }
+        TOwnType changed = *own;
         std::string p = parts.size() > 1 ? LowerAscii(parts[1]) : "";
-        if (parts.size() == 1)
-            own.description = value;
+        if (parts[0].front() == '.')
+            changed.typeName = value;
+        else if (parts.size() == 1)
+            changed.description = value;
         else if (parts.size() == 2 && p == "defaulticon")
-            own.defaultIcon = value;
+            changed.defaultIcon = value;
         else if (parts.size() == 2)
-            own.defaultVerb = value;
+            changed.defaultVerb = value;
         else if (parts.size() == 3)
-            own.openCaption = value;
+            changed.openCaption = value;
         else
-            own.openCommand = value;
-        return Store(own, error);
+            changed.openCommand = value;
+        const bool stored = Store(changed, error);
+        if (stored) *own = changed;
+        FilesChanged(!stored);
+        return stored;
     }
 
     std::vector<std::string> SubKeys(const std::string& key) override {
+        TClassesRootOperation operation(*this);
         auto node = Resolve(key);
         return node ? node->subKeys : std::vector<std::string>{};
     }
@@ -136,60 +172,107 @@ class TXdgClassesRoot final : public TClassesRoot {
         // Only a registration of our own can go, as a whole, through its extension key.
         auto parts = SplitKeyPath(key);
         if (parts.size() != 1 || parts[0].front() != '.') return false;
-        LoadOwnTypes();
+        TClassesRootOperation operation(*this);
         TOwnType* own = FindOwnByExt(LowerAscii(parts[0].substr(1)));
         if (!own) return false;
-        TXdgDirs dirs = ReadXdgDirs();
+        const TXdgDirs& dirs = Dirs();
         std::error_code ec;
         std::filesystem::remove(dirs.dataHome + "/applications/" + own->DesktopId(), ec);
         std::filesystem::remove(dirs.dataHome + "/mime/packages/vellorin-" + own->ext + ".xml", ec);
         std::string error;
         RunUpdateMimeDatabase(dirs.dataHome + "/mime", error);
-        TIniFile list(dirs.configHome + "/mimeapps.list");
-        if (list.Load() && list.ReadString("Default Applications", own->Mime()) == own->DesktopId() + ";") {
-            list.DeleteKey("Default Applications", own->Mime());
-            list.Save();
+        const std::string listFile = dirs.configHome + "/mimeapps.list";
+        TDesktopFile list;
+        if (list.Load(listFile) && list.String(kDefaults, own->Mime()) == own->DesktopId() + ";") {
+            list.Remove(kDefaults, own->Mime());
+            list.Save(listFile);
         }
-        own_.erase(own_.begin() + (own - own_.data()));
+        Own().erase(Own().begin() + (own - Own().data()));
+        FilesChanged(false);
         return true;
     }
 
+    void BeginOperation() override {
+        if (depth_++ == 0) snapshot_.emplace();
+    }
+
+    void EndOperation() override {
+        if (--depth_ == 0) snapshot_.reset();
+    }
+
   private:
-    // Our registrations, read from their desktop entries each time, since another copy of the
-    // program may have written them.
-    void LoadOwnTypes() {
-        own_.clear();
-        TXdgDirs dirs = ReadXdgDirs();
+    // Every public call is an operation of its own at least, so a snapshot exists while it runs.
+    TSnapshot& Snapshot() { return *snapshot_; }
+    const TXdgDirs& Dirs() { return Snapshot().dirs; }
+
+    // Our registrations, read from their desktop entries once per operation, since another copy
+    // of the program may have written them meanwhile.
+    std::vector<TOwnType>& Own() {
+        auto& own = Snapshot().own;
+        if (own) return *own;
+        own.emplace();
         std::error_code ec;
-        std::filesystem::directory_iterator it(dirs.dataHome + "/applications", ec), end;
+        std::filesystem::directory_iterator it(Dirs().dataHome + "/applications", ec), end;
         for (; !ec && it != end; it.increment(ec)) {
             std::string file = it->path().filename().string();
             if (!file.starts_with("vellorin") || !file.ends_with(".desktop")) continue;
-            TIniFile entry(it->path().string());
-            if (!entry.Load()) continue;
+            TDesktopFile entry;
+            if (!entry.Load(it->path().string())) continue;
             TOwnType t;
-            t.ext = LowerAscii(entry.ReadString(kEntry, "X-Vellorin-Extension"));
+            t.ext = LowerAscii(entry.String(kEntry, "X-Vellorin-Extension"));
             if (!IsSafeExtension(t.ext) || t.DesktopId() != file) continue;
-            auto get = [&](const char* k) { return UnescapeDesktopString(entry.ReadString(kEntry, k)); };
-            t.typeName = get("X-Vellorin-TypeName");
-            t.description = get("Comment");
-            t.defaultIcon = get("X-Vellorin-DefaultIcon");
-            t.defaultVerb = get("X-Vellorin-DefaultVerb");
-            t.openCaption = get("X-Vellorin-OpenCaption");
-            std::string exec = get("Exec");
+            t.typeName = entry.String(kEntry, "X-Vellorin-TypeName");
+            t.description = entry.String(kEntry, "Comment");
+            t.defaultIcon = entry.String(kEntry, "X-Vellorin-DefaultIcon");
+            t.defaultVerb = entry.String(kEntry, "X-Vellorin-DefaultVerb");
+            t.openCaption = entry.String(kEntry, "X-Vellorin-OpenCaption");
+            std::string exec = entry.String(kEntry, "Exec");
             t.openCommand = exec.empty() ? "" : ExecToCommand(exec);
-            own_.push_back(std::move(t));
+            own->push_back(std::move(t));
         }
+        return *own;
+    }
+
+    const std::map<std::string, TDesktopApp>& Apps() {
+        auto& apps = Snapshot().apps;
+        if (!apps) apps = ScanDesktopApps(Dirs());
+        return *apps;
+    }
+
+    const std::optional<std::string>& MimeOfExtension(const std::string& ext) {
+        auto [it, fresh] = Snapshot().mimeOfExtension.try_emplace(ext);
+        if (fresh) it->second = MimeTypeForExtension(Dirs(), ext);
+        return it->second;
+    }
+
+    const TMimeInfo& MimeInfo(const std::string& mime) {
+        auto [it, fresh] = Snapshot().mimes.try_emplace(mime);
+        if (fresh) {
+            it->second.handlers = HandlersFor(Dirs(), Apps(), MimeTypeAndAliases(Dirs(), mime));
+            it->second.known = MimeTypeKnown(Dirs(), mime);
+            it->second.comment = MimeComment(Dirs(), mime);
+        }
+        return it->second;
+    }
+
+    // After a write the desktop's view of applications and types is read again when next asked;
+    // our registrations too when the write failed halfway.
+    void FilesChanged(bool forgetOwn) {
+        TSnapshot& s = Snapshot();
+        s.apps.reset();
+        s.mimeOfExtension.clear();
+        s.mimes.clear();
+        if (forgetOwn) s.own.reset();
     }
 
     TOwnType* FindOwnByExt(const std::string& ext) {
-        for (auto& t : own_)
+        for (auto& t : Own())
             if (t.ext == ext) return &t;
         return nullptr;
     }
 
     TOwnType* FindOwnByType(const std::string& typeName) {
-        for (auto& t : own_)
+        for (auto& t : Own())
             if (!t.typeName.empty() && SameTextAscii(t.typeName, typeName)) return &t;
         return nullptr;
     }
@@ -198,7 +281,6 @@ class TXdgClassesRoot final : public TClassesRoot {
     bool Writable(const std::vector<std::string>& parts) {
         if (parts.empty()) return false;
         if (parts.size() == 1 && parts[0].front() == '.') return IsSafeExtension(parts[0].substr(1));
-        LoadOwnTypes();
         if (!FindOwnByType(parts[0])) return false;
         if (parts.size() == 1) return true;
         if (parts.size() == 2)
@@ -210,7 +292,7 @@ class TXdgClassesRoot final : public TClassesRoot {
     // Writes the registration's desktop entry, MIME package and default; each file only when
     // its text changes, so writing the same registration again runs nothing.
     bool Store(const TOwnType& t, std::string& error) {
-        TXdgDirs dirs = ReadXdgDirs();
+        const TXdgDirs& dirs = Dirs();
         std::string apps = dirs.dataHome + "/applications";
         std::string packages = dirs.dataHome + "/mime/packages";
         if (!MakeFolders(apps) || !MakeFolders(packages) || !MakeFolders(dirs.configHome)) {
@@ -218,25 +300,26 @@ class TXdgClassesRoot final : public TClassesRoot {
             return false;
         }
 
-        TIniFile entry(apps + "/" + t.DesktopId());
-        if (!entry.Load(&error)) return false;
+        const std::string entryFile = apps + "/" + t.DesktopId();
+        TDesktopFile entry;
+        if (!entry.Load(entryFile, &error)) return false;
         std::string before = entry.Text();
-        auto put = [&](const char* k, const std::string& v) { entry.WriteString(kEntry, k, v); };
+        auto put = [&](const char* k, const std::string& v) { entry.SetString(kEntry, k, v); };
         put("Type", "Application");
         put("Name", "Vellorin");
-        put("Comment", EscapeDesktopString(t.description));
+        put("Comment", t.description);
         if (t.openCommand.empty())
-            entry.DeleteKey(kEntry, "Exec");
+            entry.Remove(kEntry, "Exec");
         else
-            put("Exec", EscapeDesktopString(CommandToExec(t.openCommand)));
+            put("Exec", CommandToExec(t.openCommand));
         put("MimeType", t.Mime() + ";");
         put("Terminal", "false");
         put("X-Vellorin-Extension", t.ext);
-        put("X-Vellorin-TypeName", EscapeDesktopString(t.typeName));
-        put("X-Vellorin-DefaultIcon", EscapeDesktopString(t.defaultIcon));
-        put("X-Vellorin-DefaultVerb", EscapeDesktopString(t.defaultVerb));
-        put("X-Vellorin-OpenCaption", EscapeDesktopString(t.openCaption));
-        if (entry.Text() != before && !entry.Save(&error)) return false;
+        put("X-Vellorin-TypeName", t.typeName);
+        put("X-Vellorin-DefaultIcon", t.defaultIcon);
+        put("X-Vellorin-DefaultVerb", t.defaultVerb);
+        put("X-Vellorin-OpenCaption", t.openCaption);
+        if (entry.Text() != before && !entry.Save(entryFile, &error)) return false;
 
         std::string comment = t.description.empty() ? t.typeName : t.description;
         std::string package = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -263,11 +346,13 @@ class TXdgClassesRoot final : public TClassesRoot {
         }
 
         if (!t.openCommand.empty()) {
-            TIniFile list(dirs.configHome + "/mimeapps.list");
-            if (!list.Load(&error)) return false;
+            // A list the desktop cannot read is not rewritten: its other entries would be lost.
+            const std::string listFile = dirs.configHome + "/mimeapps.list";
+            TDesktopFile list;
+            if (!list.Load(listFile, &error)) return false;
             std::string listBefore = list.Text();
-            list.WriteString("Default Applications", t.Mime(), t.DesktopId() + ";");
-            if (list.Text() != listBefore && !list.Save(&error)) return false;
+            list.SetString(kDefaults, t.Mime(), t.DesktopId() + ";");
+            if (list.Text() != listBefore && !list.Save(listFile, &error)) return false;
         }
         return true;
     }
@@ -275,20 +360,18 @@ class TXdgClassesRoot final : public TClassesRoot {
     std::optional<TNode> Resolve(const std::string& key) {
         auto parts = SplitKeyPath(key);
         if (parts.empty()) return std::nullopt;
-        LoadOwnTypes();
-        TXdgDirs dirs = ReadXdgDirs();
         if (parts[0].front() == '.') {
             if (parts.size() != 1) return std::nullopt;
             std::string ext = LowerAscii(parts[0].substr(1));
             if (TOwnType* own = FindOwnByExt(ext)) return TNode{own->typeName, {}};
-            auto mime = MimeTypeForExtension(dirs, ext);
+            const auto& mime = MimeOfExtension(ext);
             if (!mime) return std::nullopt;
-            for (const auto& t : own_)
+            for (const auto& t : Own())
                 if (SameTextAscii(t.Mime(), *mime)) return TNode{t.typeName, {}};
             return TNode{*mime, {}};
         }
         if (TOwnType* own = FindOwnByType(parts[0])) return ResolveOwn(*own, parts);
-        return ResolveMime(dirs, parts);
+        return ResolveMime(parts);
     }
 
     std::optional<TNode> ResolveOwn(const TOwnType& t, const std::vector<std::string>& parts) {
@@ -305,16 +388,13 @@ class TXdgClassesRoot final : public TClassesRoot {
         return std::nullopt;
     }
 
-    std::optional<TNode> ResolveMime(const TXdgDirs& dirs, const std::vector<std::string>& parts) {
+    std::optional<TNode> ResolveMime(const std::vector<std::string>& parts) {
         const std::string& mime = parts[0];
         if (!IsMimeTypeName(mime)) return std::nullopt;
-        auto apps = ScanDesktopApps(dirs);
-        auto handlers = HandlersFor(dirs, apps, MimeTypeAndAliases(dirs, mime));
-        if (!MimeTypeKnown(dirs, mime) && !handlers.defaultApp) return std::nullopt;
-        if (parts.size() == 1) {
-            std::string comment = MimeComment(dirs, mime);
-            return TNode{comment.empty() ? mime : comment, {"DefaultIcon", "Shell"}};
-        }
+        const TMimeInfo& info = MimeInfo(mime);
+        const TMimeHandlers& handlers = info.handlers;
+        if (!info.known && !handlers.defaultApp) return std::nullopt;
+        if (parts.size() == 1) return TNode{info.comment.empty() ? mime : info.comment, {"DefaultIcon", "Shell"}};
         if (parts.size() == 2 && SameTextAscii(parts[1], "DefaultIcon")) {
             std::string icon = LowerAscii(mime);
             std::replace(icon.begin(), icon.end(), '/', '-');
@@ -330,10 +410,16 @@ class TXdgClassesRoot final : public TClassesRoot {
                 shell.subKeys.push_back(verbOf(id));
             return shell;
         }
+        // The handlers were found among these applications in this same operation.
+        const auto& apps = Apps();
+        auto find = [&](const std::string& id) {
+            auto it = apps.find(id);
+            return it == apps.end() ? nullptr : &it->second;
+        };
         const TDesktopApp* app = nullptr;
-        if (SameTextAscii(parts[2], "Open") && handlers.defaultApp) app = &apps.at(*handlers.defaultApp);
+        if (SameTextAscii(parts[2], "Open") && handlers.defaultApp) app = find(*handlers.defaultApp);
         for (const auto& id : handlers.others)
-            if (!app && verbOf(id) == parts[2]) app = &apps.at(id);
+            if (!app && verbOf(id) == parts[2]) app = find(id);
         if (!app) return std::nullopt;
         if (parts.size() == 3) return TNode{app->name, {"Command"}};
         if (parts.size() == 4 && SameTextAscii(parts[3], "Command"))
@@ -341,7 +427,8 @@ class TXdgClassesRoot final : public TClassesRoot {
         return std::nullopt;
     }
 
-    std::vector<TOwnType> own_;
+    int depth_ = 0;
+    std::optional<TSnapshot> snapshot_;
 };
 
 } // namespace

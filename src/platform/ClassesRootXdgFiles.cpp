@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/DesktopFile.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 
@@ -278,6 +279,7 @@ bool MimeTypeKnown(const TXdgDirs& dirs, const std::string& mime) {
 std::map<std::string, TDesktopApp> ScanDesktopApps(const TXdgDirs& dirs) {
     std::map<std::string, TDesktopApp> apps;
     std::set<std::string> seen; // IDs of earlier directories, hidden ones included
+    const std::string g = "Desktop Entry";
     for (const auto& dir : dirs.dataDirs) {
         std::string root = dir + "/applications";
         std::error_code ec;
@@ -288,19 +290,17 @@ std::map<std::string, TDesktopApp> ScanDesktopApps(const TXdgDirs& dirs) {
             std::string rel = it->path().lexically_relative(root).string();
             std::replace(rel.begin(), rel.end(), '/', '-');
             if (!seen.insert(rel).second) continue;
-            std::string text;
-            if (!ReadText(it->path().string(), text)) continue;
-            TIniFile entry;
-            entry.LoadFromText(text);
-            const char* g = "Desktop Entry";
-            if (entry.ReadString(g, "Type") != "Application" || entry.ReadString(g, "Hidden") == "true")
-                continue;
+            // An entry the desktop cannot read is one it does not offer either.
+            TDesktopFile entry;
+            if (!entry.Load(it->path().string())) continue;
+            if (entry.String(g, "Type") != "Application" || entry.String(g, "Hidden") == "true") continue;
             TDesktopApp app;
             app.id = rel;
             app.path = it->path().string();
-            app.name = UnescapeDesktopString(entry.ReadString(g, "Name"));
-            app.exec = UnescapeDesktopString(entry.ReadString(g, "Exec"));
-            app.mimeTypes = SplitList(entry.ReadString(g, "MimeType"), ';');
+            app.name = entry.String(g, "Name");
+            app.exec = entry.String(g, "Exec");
+            app.icon = entry.String(g, "Icon");
+            app.mimeTypes = entry.List(g, "MimeType");
             if (app.exec.empty()) continue;
             apps.emplace(rel, std::move(app));
         }
@@ -327,16 +327,14 @@ TMimeHandlers HandlersFor(const TXdgDirs& dirs, const std::map<std::string, TDes
     std::vector<std::string> defaults, added;
     std::set<std::string> removed;
     for (const auto& file : MimeAppsListFiles(dirs)) {
-        std::string text;
-        if (!ReadText(file, text)) continue;
-        TIniFile list;
-        list.LoadFromText(text);
+        TDesktopFile list;
+        if (!list.Load(file)) continue;
         for (const auto& type : mimeTypes) {
-            for (auto& id : SplitList(list.ReadString("Default Applications", type), ';'))
+            for (auto& id : list.List("Default Applications", type))
                 defaults.push_back(Trim(id));
-            for (auto& id : SplitList(list.ReadString("Added Associations", type), ';'))
+            for (auto& id : list.List("Added Associations", type))
                 if (!removed.count(Trim(id))) added.push_back(Trim(id));
-            for (auto& id : SplitList(list.ReadString("Removed Associations", type), ';'))
+            for (auto& id : list.List("Removed Associations", type))
                 removed.insert(Trim(id));
         }
     }
@@ -451,61 +449,6 @@ std::string CommandToExec(const std::string& command) {
         first = false;
     }
     return exec;
-}
-
-std::string EscapeDesktopString(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
-    if (!out.empty() && out.front() == ' ') out.replace(0, 1, "\\s");
-    return out;
-}
-
-std::string UnescapeDesktopString(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        switch (char c = s[++i]) {
-        case 's':
-            out += ' ';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        default:
-            out += '\\';
-            out += c;
-        }
-    }
-    return out;
 }
 
 bool MakeFolders(const std::string& path) {

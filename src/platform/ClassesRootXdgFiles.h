@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DesktopFile.h"
+
 namespace vellorin::xdg {
 
 struct TXdgDirs {
@@ -34,10 +36,12 @@ struct TDesktopApp {
     std::string path; // the file it was read from
     std::string name; // untranslated Name
     std::string exec; // Exec line, unescaped
+    std::string icon; // a theme icon name or an absolute path; may be empty
     std::vector<std::string> mimeTypes;
 };
-// Installed applications by desktop ID; earlier data directories hide later ones, and hidden
-// entries, entries of other types and entries without Exec are left out.
+// Installed applications by desktop ID, each entry read once; earlier data directories hide later
+// ones, and hidden entries, entries of other types, entries without Exec and entries that do not
+// parse are left out.
 std::map<std::string, TDesktopApp> ScanDesktopApps(const TXdgDirs& dirs);
 
 // The handlers of a type as mimeapps.list files and desktop entries give them.
@@ -56,10 +60,6 @@ std::string ExecToCommand(const std::string& exec);
 std::string CommandToExec(const std::string& command);
 // Splits a command line at blanks outside double quotes; \" inside quotes is a quote.
 std::vector<std::string> SplitCommandLine(const std::string& command);
-
-// Desktop-entry string escapes (\s \n \t \r \\).
-std::string EscapeDesktopString(const std::string& s);
-std::string UnescapeDesktopString(const std::string& s);
 
 // Creates a folder and its parents; false when it cannot.
 bool MakeFolders(const std::string& path);

@@ -2,7 +2,6 @@
 #include "platform/DesktopApps.h"
 
 #include "platform/ClassesRootXdgFiles.h"
-#include "platform/IniFile.h"
 
 namespace vellorin {
 
@@ -18,12 +17,8 @@ std::string Trim(const std::string& s) {
 
 TDesktopAppIndex::TDesktopAppIndex() {
     for (const auto& [id, app] : xdg::ScanDesktopApps(xdg::ReadXdgDirs())) {
-        TIniFile entry(app.path);
-        entry.Load();
         // Two entries with the same command: the first by desktop ID names it.
-        byCommand_.try_emplace(xdg::ExecToCommand(app.exec),
-                               TDesktopAppInfo{app.name, xdg::UnescapeDesktopString(
-                                                             entry.ReadString("Desktop Entry", "Icon"))});
+        byCommand_.try_emplace(xdg::ExecToCommand(app.exec), TDesktopAppInfo{app.name, app.icon});
     }
 }
 

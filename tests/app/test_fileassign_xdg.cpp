@@ -7,6 +7,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/uFileAssign.h"
+#include "platform/LongMimeTypeLine.h"
 
 using namespace vellorin;
 using namespace vellorin::test;
@@ -129,6 +130,31 @@ TEST_F(XdgHome, OnlyOurOwnTypesCanBeWritten) {
     EXPECT_FALSE(fs::exists(data()));
 }
 
+TEST_F(XdgHome, ARegistrationRemovedInTheMiddleOfAnOperationIsWrittenWhole) {
+    WriteIcl("/usr/bin/vellorin");
+    TClassesRootOperation operation(*root_);
+    std::string error, icon;
+    ASSERT_TRUE(root_->CreateKey("Icon Library\\DefaultIcon", error)) << error;
+    // Another copy of the program takes the registration away meanwhile.
+    fs::remove(data() / "applications/vellorin.desktop");
+    ASSERT_TRUE(root_->WriteValue("Icon Library\\DefaultIcon", "", "%1", error)) << error;
+    auto fresh = MakeXdgClassesRoot();
+    TFileAssign back("icl", *fresh);
+    ASSERT_TRUE(back.Read()) << back.LastError();
+    EXPECT_EQ(back.TypeName, "Icon Library");
+    EXPECT_EQ(back.OpenCommand, "\"/usr/bin/vellorin\" \"%1\"");
+}
+
+TEST_F(XdgHome, AMimeappsListTheDesktopCannotReadIsNotRewritten) {
+    const std::string list = "[Default Applications]\ntext/plain=editor.desktop;\nbroken line\n";
+    Spit(config() / "mimeapps.list", list);
+    TFileAssign icl("icl", *root_);
+    SetupIclAssociation(icl, "/usr/bin/vellorin");
+    EXPECT_FALSE(icl.Write());
+    EXPECT_NE(icl.LastError().find((config() / "mimeapps.list").string()), std::string::npos) << icl.LastError();
+    EXPECT_EQ(Slurp(config() / "mimeapps.list"), list);
+}
+
 TEST_F(XdgHome, DeletingTheExtensionRemovesTheRegistration) {
     WriteIcl("/usr/bin/vellorin");
     ASSERT_TRUE(root_->DeleteKey(".icl"));
@@ -212,6 +238,33 @@ TEST_F(IcoPrograms, RemovedAssociationsAndMissingDefaultsAreSkipped) {
     for (int i = 0; i < ico.VerbCount(); ++i)
         verbs.push_back(ico.Verbs(i).Verb);
     EXPECT_EQ(verbs, (std::vector<std::string>{"drawer", "kde-iconedit"}));
+}
+
+std::vector<std::string> VerbNames(const TFileAssign& type) {
+    std::vector<std::string> verbs;
+    for (int i = 0; i < type.VerbCount(); ++i)
+        verbs.push_back(type.Verbs(i).Verb);
+    return verbs;
+}
+
+TEST_F(IcoPrograms, AProgramNamingTheTypeLastInALongMimeTypeLineIsFound) {
+    Spit(sys() / "applications/gallery.desktop", "[Desktop Entry]\nType=Application\nName=Gallery\n"
+                                                 "Exec=/usr/bin/gallery %U\n" +
+                                                     LongMimeTypeLine() + "\n");
+    TFileAssign ico("ico", *root_);
+    ASSERT_TRUE(ico.Read()) << ico.LastError();
+    EXPECT_EQ(VerbNames(ico), (std::vector<std::string>{"drawer", "gallery", "kde-iconedit"}));
+}
+
+TEST_F(IcoPrograms, EachReadSeesTheProgramsInstalledSinceTheLastOne) {
+    TFileAssign before("ico", *root_);
+    ASSERT_TRUE(before.Read()) << before.LastError();
+    Spit(data() / "applications/newer.desktop",
+         "[Desktop Entry]\nType=Application\nName=Newer\nExec=/usr/bin/newer %f\nMimeType=image/x-icon;\n");
+    TFileAssign after("ico", *root_);
+    ASSERT_TRUE(after.Read()) << after.LastError();
+    EXPECT_EQ(VerbNames(before), (std::vector<std::string>{"drawer", "kde-iconedit"}));
+    EXPECT_EQ(VerbNames(after), (std::vector<std::string>{"drawer", "kde-iconedit", "newer"}));
 }
 
 TEST_F(IcoPrograms, LinkedEntryKeepsTheIdOfItsLinkName) {

@@ -10,7 +10,7 @@
 
 #include "app/fMain.h"
 #include "app/uConf.h"
-#include "app/uSearchJob.h"
+#include "io/uSearchJob.h"
 #include "formats/uICL.h"
 #include "gui/ScriptedDialogs.h"
 #include "icon/PageBuilder.h"

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/uSearchJob.h"
+#include "io/uSearchJob.h"
 #include "icon/PageBuilder.h"
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"

@@ -1,13 +1,15 @@
 // The folder job and the file-list job of the extraction dialog.
-#include "app/uSearchJob.h"
+#include "io/uSearchJob.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "formats/ReadError.h"
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
 
@@ -75,10 +77,14 @@ bool WalkFolder(TIconIO& io, TQvIconList& target, const std::string& folder, boo
         TIconImport* importer = io.FindImporter(ExtractExt(entry.Name));
         if (!importer || importer->Has(ioImportPages)) continue;
         int added = 0;
+        // An unreadable file is skipped without a message; any other exception is a fault of
+        // ours and must not pass for a damaged file.
         try {
             if (!importer->Import(target, path + entry.Name, added)) continue;
-        } catch (...) {
-            continue; // an unreadable file is skipped without a message
+        } catch (const TReadError&) {
+            continue;
+        } catch (const std::bad_alloc&) {
+            continue;
         }
         counts.Icons += added;
         if (added > 0) progress.IconsFound(target, counts);

@@ -1,6 +1,6 @@
 // The two bulk-import jobs: walking a folder (and, if asked, its sub-folders) for icon-bearing
-// files, and importing a list of files. The extraction dialog drives them through TSearchProgress;
-// vellorin-cli drives them without one.
+// files, and importing a list of files. The extraction dialog runs them on a worker thread and
+// vellorin-cli on its own; both follow them through TSearchProgress, called on the job's thread.
 #pragma once
 
 #include <string>
@@ -22,7 +22,7 @@ public:
     virtual ~TSearchProgress() = default;
     // A file is about to be looked at; `path` is the status text for it.
     virtual void FileStep(const std::string& path, const TSearchCounts& counts) {}
-    // Called between entries after pending work was let run; true stops the job.
+    // Called between entries; true stops the job.
     virtual bool Cancelled() { return false; }
     // Icons were added; the last icon of `target` is the newest.
     virtual void IconsFound(const TQvIconList& target, const TSearchCounts& counts) {}
