@@ -66,11 +66,16 @@ struct TOwnType {
     std::string ext; // lower case, no dot
     std::string typeName, description, defaultIcon, defaultVerb, openCaption, openCommand;
 
+    // Where the entry was found: earlier versions wrote the .icl registration as vellorin.desktop,
+    // which hid the installed program's menu entry; the next write moves it to its own name.
+    std::string foundAs;
+
     std::string Mime() const { return "application/x-vellorin-" + ext; }
-    std::string DesktopId() const {
-        return ext == "icl" ? "vellorin.desktop" : "vellorin-" + ext + ".desktop";
-    }
+    std::string DesktopId() const { return "vellorin-" + ext + ".desktop"; }
+    bool FoundUnderOldName() const { return !foundAs.empty() && foundAs != DesktopId(); }
 };
+
+constexpr const char* kOldIclDesktopId = "vellorin.desktop";
 
 // What one key path resolves to.
 struct TNode {
@@ -157,7 +162,10 @@ class TXdgClassesRoot final : public TClassesRoot {
         else
             changed.openCommand = value;
         const bool stored = Store(changed, error);
-        if (stored) *own = changed;
+        if (stored) {
+            *own = changed;
+            own->foundAs = own->DesktopId();
+        }
         FilesChanged(!stored);
         return stored;
     }
@@ -178,12 +186,14 @@ class TXdgClassesRoot final : public TClassesRoot {
         const TXdgDirs& dirs = Dirs();
         std::error_code ec;
         std::filesystem::remove(dirs.dataHome + "/applications/" + own->DesktopId(), ec);
+        if (own->FoundUnderOldName()) std::filesystem::remove(dirs.dataHome + "/applications/" + own->foundAs, ec);
         std::filesystem::remove(dirs.dataHome + "/mime/packages/vellorin-" + own->ext + ".xml", ec);
         std::string error;
         RunUpdateMimeDatabase(dirs.dataHome + "/mime", error);
         const std::string listFile = dirs.configHome + "/mimeapps.list";
         TDesktopFile list;
-        if (list.Load(listFile) && list.String(kDefaults, own->Mime()) == own->DesktopId() + ";") {
+        const std::string listed = list.Load(listFile) ? list.String(kDefaults, own->Mime()) : "";
+        if (listed == own->DesktopId() + ";" || (own->FoundUnderOldName() && listed == own->foundAs + ";")) {
             list.Remove(kDefaults, own->Mime());
             list.Save(listFile);
         }
@@ -220,7 +230,9 @@ class TXdgClassesRoot final : public TClassesRoot {
             if (!entry.Load(it->path().string())) continue;
             TOwnType t;
             t.ext = LowerAscii(entry.String(kEntry, "X-Vellorin-Extension"));
-            if (!IsSafeExtension(t.ext) || t.DesktopId() != file) continue;
+            if (!IsSafeExtension(t.ext)) continue;
+            if (file != t.DesktopId() && !(t.ext == "icl" && file == kOldIclDesktopId)) continue;
+            t.foundAs = file;
             t.typeName = entry.String(kEntry, "X-Vellorin-TypeName");
             t.description = entry.String(kEntry, "Comment");
             t.defaultIcon = entry.String(kEntry, "X-Vellorin-DefaultIcon");
@@ -230,6 +242,12 @@ class TXdgClassesRoot final : public TClassesRoot {
             t.openCommand = exec.empty() ? "" : ExecToCommand(exec);
             own->push_back(std::move(t));
         }
+        // An entry under its own name wins over one under the old name.
+        std::erase_if(*own, [&](const TOwnType& t) {
+            return t.FoundUnderOldName() && std::any_of(own->begin(), own->end(), [&](const TOwnType& u) {
+                       return u.ext == t.ext && !u.FoundUnderOldName();
+                   });
+        });
         return *own;
     }
 
@@ -314,6 +332,9 @@ class TXdgClassesRoot final : public TClassesRoot {
             put("Exec", CommandToExec(t.openCommand));
         put("MimeType", t.Mime() + ";");
         put("Terminal", "false");
+        // The entry exists for the file type only: the menu shows the installed program's entry.
+        put("NoDisplay", "true");
+        put("Icon", "vellorin");
         put("X-Vellorin-Extension", t.ext);
         put("X-Vellorin-TypeName", t.typeName);
         put("X-Vellorin-DefaultIcon", t.defaultIcon);
@@ -353,6 +374,10 @@ class TXdgClassesRoot final : public TClassesRoot {
             std::string listBefore = list.Text();
             list.SetString(kDefaults, t.Mime(), t.DesktopId() + ";");
             if (list.Text() != listBefore && !list.Save(listFile, &error)) return false;
+        }
+        if (t.FoundUnderOldName()) {
+            std::error_code ec;
+            std::filesystem::remove(apps + "/" + t.foundAs, ec);
         }
         return true;
     }

@@ -68,13 +68,16 @@ TEST_F(XdgHome, LibraryRegistrationBecomesMimeTypeDesktopEntryAndDefault) {
     // update-mime-database has built the user's database from it.
     EXPECT_NE(Slurp(data() / "mime/globs2").find("application/x-vellorin-icl:*.icl"), std::string::npos);
 
-    std::string entry = Slurp(data() / "applications/vellorin.desktop");
+    std::string entry = Slurp(data() / "applications/vellorin-icl.desktop");
     EXPECT_NE(entry.find("\nExec=\"/opt/Vellorin Tools/vellorin\" %f\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nMimeType=application/x-vellorin-icl;\n"), std::string::npos);
     EXPECT_TRUE(entry.starts_with("[Desktop Entry]\nType=Application\n"));
+    // The entry is for the file type: the menu keeps showing the installed program's own entry.
+    EXPECT_NE(entry.find("\nNoDisplay=true\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nIcon=vellorin\n"), std::string::npos);
 
     EXPECT_EQ(Slurp(config() / "mimeapps.list"), "[Default Applications]\ntext/plain=editor.desktop;\n"
-                                                 "application/x-vellorin-icl=vellorin.desktop;\n");
+                                                 "application/x-vellorin-icl=vellorin-icl.desktop;\n");
 
     // A fresh backend reads it all back from the files.
     auto again = MakeXdgClassesRoot();
@@ -114,9 +117,9 @@ TEST_F(XdgHome, RegisteringAgainChangesNothing) {
 TEST_F(XdgHome, DesktopToolsAcceptOurEntryAsTheDefault) {
     WriteIcl("/usr/bin/vellorin");
     EXPECT_EQ(RunForOutput("xdg-mime query default application/x-vellorin-icl 2>/dev/null"),
-              "vellorin.desktop\n");
+              "vellorin-icl.desktop\n");
     // desktop-file-validate prints nothing for an entry without errors or warnings.
-    EXPECT_EQ(RunForOutput("desktop-file-validate '" + (data() / "applications/vellorin.desktop").string() +
+    EXPECT_EQ(RunForOutput("desktop-file-validate '" + (data() / "applications/vellorin-icl.desktop").string() +
                            "' 2>&1; echo rc=$?"),
               "rc=0\n");
 }
@@ -136,7 +139,7 @@ TEST_F(XdgHome, ARegistrationRemovedInTheMiddleOfAnOperationIsWrittenWhole) {
     std::string error, icon;
     ASSERT_TRUE(root_->CreateKey("Icon Library\\DefaultIcon", error)) << error;
     // Another copy of the program takes the registration away meanwhile.
-    fs::remove(data() / "applications/vellorin.desktop");
+    fs::remove(data() / "applications/vellorin-icl.desktop");
     ASSERT_TRUE(root_->WriteValue("Icon Library\\DefaultIcon", "", "%1", error)) << error;
     auto fresh = MakeXdgClassesRoot();
     TFileAssign back("icl", *fresh);
@@ -158,13 +161,39 @@ TEST_F(XdgHome, AMimeappsListTheDesktopCannotReadIsNotRewritten) {
 TEST_F(XdgHome, DeletingTheExtensionRemovesTheRegistration) {
     WriteIcl("/usr/bin/vellorin");
     ASSERT_TRUE(root_->DeleteKey(".icl"));
-    EXPECT_FALSE(fs::exists(data() / "applications/vellorin.desktop"));
+    EXPECT_FALSE(fs::exists(data() / "applications/vellorin-icl.desktop"));
     EXPECT_FALSE(fs::exists(data() / "mime/packages/vellorin-icl.xml"));
     EXPECT_EQ(Slurp(config() / "mimeapps.list").find("vellorin"), std::string::npos);
     EXPECT_EQ(Slurp(data() / "mime/globs2").find("vellorin"), std::string::npos);
     TFileAssign back("icl", *root_);
     EXPECT_FALSE(back.Read());
     EXPECT_EQ(back.LastError(), "Open key failed");
+}
+
+TEST_F(XdgHome, ARegistrationUnderTheProgramsOwnEntryNameMovesToItsOwn) {
+    // Earlier versions wrote the registration as vellorin.desktop, hiding the installed menu entry.
+    WriteIcl("/usr/bin/vellorin");
+    fs::rename(data() / "applications/vellorin-icl.desktop", data() / "applications/vellorin.desktop");
+    Spit(config() / "mimeapps.list", "[Default Applications]\napplication/x-vellorin-icl=vellorin.desktop;\n");
+    // An installed program's entry in the user's folder (make install PREFIX=~/.local) is not ours.
+    Spit(data() / "applications/vellorin-tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\n");
+
+    TFileAssign old("icl", *root_);
+    ASSERT_TRUE(old.Read()) << old.LastError();
+    EXPECT_EQ(old.OpenCommand, "\"/usr/bin/vellorin\" \"%1\"");
+    WriteIcl("/usr/local/bin/vellorin");
+    EXPECT_FALSE(fs::exists(data() / "applications/vellorin.desktop"));
+    EXPECT_NE(Slurp(data() / "applications/vellorin-icl.desktop").find("/usr/local/bin/vellorin"),
+              std::string::npos);
+    EXPECT_EQ(Slurp(config() / "mimeapps.list"),
+              "[Default Applications]\napplication/x-vellorin-icl=vellorin-icl.desktop;\n");
+
+    fs::rename(data() / "applications/vellorin-icl.desktop", data() / "applications/vellorin.desktop");
+    Spit(config() / "mimeapps.list", "[Default Applications]\napplication/x-vellorin-icl=vellorin.desktop;\n");
+    ASSERT_TRUE(root_->DeleteKey(".icl"));
+    EXPECT_FALSE(fs::exists(data() / "applications/vellorin.desktop"));
+    EXPECT_EQ(Slurp(config() / "mimeapps.list").find("vellorin"), std::string::npos);
+    EXPECT_TRUE(fs::exists(data() / "applications/vellorin-tool.desktop"));
 }
 
 // A desktop with a few programs for icon files, under both names of the type.
