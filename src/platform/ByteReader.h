@@ -35,7 +35,13 @@ public:
         pos_ = static_cast<std::size_t>(off);
         return true;
     }
-    bool skip(std::uint64_t n) { return seek(static_cast<std::uint64_t>(pos_) + n); }
+    // Moves n bytes on; a count past the end fails and leaves the position where it was (a count
+    // near 2^64 must not wrap around to an earlier offset).
+    bool skip(std::uint64_t n) {
+        if (!RangeFits(pos_, n, data_.size())) return fail();
+        pos_ += static_cast<std::size_t>(n);
+        return true;
+    }
 
     std::uint8_t u8() { return static_cast<std::uint8_t>(readLE(1)); }
     std::uint16_t u16le() { return static_cast<std::uint16_t>(readLE(2)); }

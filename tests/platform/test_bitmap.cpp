@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/TBitmap.h"
 
@@ -63,6 +64,39 @@ TEST(Bitmap, SizesPixelsAndCaps) {
     a.SetPixelARGB(0, 0, 0x12345678u);
     EXPECT_EQ(a.GetPixelARGB(0, 0), 0x12345678u);
     EXPECT_EQ(a.GetPixel(0, 0), RGB(0x34, 0x56, 0x78));
+}
+
+static_assert(std::is_nothrow_move_constructible_v<TBitmap> && std::is_nothrow_move_assignable_v<TBitmap>);
+
+TEST(Bitmap, MovingTakesThePixelsAndLeavesAnEmptyUsableBitmap) {
+    TBitmap source(4, 3, TPixelFormat::pf8bit);
+    source.SetPixel(2, 1, clBlack);
+    const std::vector<TRGBQuad> palette = source.Palette();
+
+    TBitmap moved(std::move(source));
+    EXPECT_EQ(moved.Width(), 4);
+    EXPECT_EQ(moved.Height(), 3);
+    EXPECT_EQ(moved.GetPixel(2, 1), clBlack);
+    EXPECT_EQ(moved.Palette(), palette);
+    EXPECT_TRUE(source.Empty()); // NOLINT(bugprone-use-after-move): the moved-from state is the point
+    EXPECT_EQ(source.ScanLine(0), nullptr);
+
+    TBitmap assigned(2, 2, TPixelFormat::pf24bit);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(assigned.GetPixel(2, 1), clBlack);
+    EXPECT_TRUE(moved.Empty()); // NOLINT(bugprone-use-after-move)
+
+    // Both moved-from bitmaps take a new size and pixels like fresh ones.
+    for (TBitmap* b : {&source, &moved}) {
+        ASSERT_TRUE(b->SetSize(2, 2));
+        EXPECT_EQ(b->GetPixel(1, 1), clWhite);
+        b->SetPixel(0, 0, clBlack);
+        EXPECT_EQ(b->GetPixel(0, 0), clBlack);
+        b->Canvas().BrushColor = clBlack;
+        b->Canvas().FillRect(TRect{1, 0, 2, 1});
+        EXPECT_EQ(b->GetPixel(1, 0), clBlack);
+    }
 }
 
 TEST(Bitmap, ReductionKeepsExactColoursWhenTheyFit) {
