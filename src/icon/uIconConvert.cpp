@@ -5,7 +5,7 @@
 
 #include "ZaRedir.h"
 #include "icon/uIcon.h"
-#include "platform/Files.h"
+#include "platform/ByteWriter.h"
 #include "platform/Resample.h"
 #include "platform/TBitmap.h"
 

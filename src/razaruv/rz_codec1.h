@@ -46,34 +46,8 @@ inline void SetPackedPixel(std::uint8_t* row, std::uint32_t x, std::uint32_t bit
         row[byte + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// Fills a palette with `n` evenly spaced greys from black to white.
-template <typename Image> void SetGreyPalette(Image* img, std::uint32_t n) {
-    img->pal_count = n;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        auto g = static_cast<std::uint8_t>(n > 1 ? i * 255 / (n - 1) : 0);
-        img->palette[i] = PALITEM{g, g, g, 0};
-    }
-}
-
 // True when the palette of a record is n greys from black to white in order.
 bool IsGreyPalette(const INFOSTR* info);
-
-// Sets the standard colour masks for 16 (5-5-5), 24 and 32 bits.
-template <typename Image> void SetStandardMasks(Image* img) {
-    img->a_mask = 0;
-    if (img->bitcount == 16) {
-        img->r_mask = 0x7C00;
-        img->g_mask = 0x03E0;
-        img->b_mask = 0x001F;
-    } else if (img->bitcount >= 24) {
-        img->r_mask = 0xFF0000;
-        img->g_mask = 0x00FF00;
-        img->b_mask = 0x0000FF;
-        if (img->bitcount == 32) img->a_mask = 0xFF000000u;
-    } else {
-        img->r_mask = img->g_mask = img->b_mask = 0;
-    }
-}
 
 // Decodes a DIB (header, colour table, pixels) into an image. `bits` is the whole DIB as
 // stored in an ICO page or after a BMP file header; `pixelOffset` is where the pixels start
@@ -97,9 +71,6 @@ void RowToBgra(const INFOSTR* info, std::uint32_t y, std::uint8_t* out);
 // Copies row `y` of a record into `out` with pixels below 8 bits in DIB order
 // (leftmost pixel in the high bits), as most file formats store them.
 void RowToDibOrder(const INFOSTR* info, std::uint32_t y, std::uint8_t* out);
-
-// Frees a record's pixels, extra images and play order after a failed load.
-void ResetRecord(LPINFOSTR info);
 
 // Moves the pixels of a decoded record (buffers, size, depth, order, masks, palette) into another
 // record or an extra-image block, leaving the source without buffers.
@@ -131,12 +102,11 @@ template <typename Decode> int LoadMultiImageFile(const char* filename, LPINFOST
     if (rc != ER_SUCCESS) return rc;
     rc = decode(info, bytes);
     if (rc != ER_SUCCESS) {
-        ResetRecord(info);
+        ClearImageAndExtras(info);
         return rc;
     }
     info->data_state = SDT_COMPLETE;
     return ER_SUCCESS;
 }
-
 
 } // namespace razaruv

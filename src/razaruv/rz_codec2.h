@@ -1,6 +1,7 @@
 // Helpers shared by the codecs written without an outside library (PCX, TGA, SGI, RAS, XBM,
 // XPM, PNM, PSD, PIX, PIC, RLA, Utah RLE, PCD, PICT): setting up a record, packed pixels in the
-// library's in-byte order, reading any record pixel as a colour, and a byte sink for savers.
+// library's in-byte order, reading any record pixel as a colour. Their savers build the file in
+// a vellorin::ByteWriter.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/ByteReader.h"
+#include "platform/ByteWriter.h"
 #include "razaruv.h"
 #include "rz_common.h"
 
@@ -49,41 +51,14 @@ inline std::uint8_t GetIndex(const std::uint8_t* row, std::uint32_t bits, std::u
     return row[x];
 }
 
-// Empties a record before a loader fills it, so a failed load leaves nothing behind.
-inline void ResetRecord(LPINFOSTR info) {
-    FreeImageBuffers(info);
-    info->pal_count = 0;
-    info->r_mask = info->g_mask = info->b_mask = info->a_mask = 0;
-    info->imgnumbers = 1;
-    info->colorkey = RAZARUV_NO_COLORKEY;
-}
-
 // Allocates the image (top row first) and sets masks for the depth; palette left to the caller.
 inline int StartImage(LPINFOSTR info, std::uint32_t width, std::uint32_t height, std::uint32_t bits) {
     int rc = AllocImage(info, width, height, bits, ORDER_TOPDOWN);
     if (rc != ER_SUCCESS) return rc;
     info->imgnumbers = 1;
     info->data_state = SDT_COMPLETE;
-    info->r_mask = info->g_mask = info->b_mask = info->a_mask = 0;
-    if (bits == 16) {
-        info->r_mask = 0x7C00;
-        info->g_mask = 0x03E0;
-        info->b_mask = 0x001F;
-    } else if (bits == 24 || bits == 32) {
-        info->r_mask = 0xFF0000;
-        info->g_mask = 0x00FF00;
-        info->b_mask = 0x0000FF;
-        if (bits == 32) info->a_mask = 0xFF000000;
-    }
+    SetStandardMasks(info);
     return ER_SUCCESS;
-}
-
-inline void SetGreyPalette(LPINFOSTR info, std::uint32_t n) {
-    info->pal_count = n;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        auto g = static_cast<std::uint8_t>(n > 1 ? i * 255 / (n - 1) : 0);
-        info->palette[i] = PALITEM{g, g, g, 0};
-    }
 }
 
 // Stores one colour pixel in a 24- or 32-bit row.
@@ -143,21 +118,6 @@ inline bool IsDark(const Rgba& c) {
     return (c.r * 299 + c.g * 587 + c.b * 114) < 127500;
 }
 
-// Growing output buffer for savers.
-class Sink {
-  public:
-    std::vector<std::uint8_t> bytes;
-    void u8(std::uint32_t v) { bytes.push_back(std::uint8_t(v)); }
-    void u16le(std::uint32_t v) { u8(v), u8(v >> 8); }
-    void u32le(std::uint32_t v) { u16le(v), u16le(v >> 16); }
-    void u16be(std::uint32_t v) { u8(v >> 8), u8(v); }
-    void u32be(std::uint32_t v) { u16be(v >> 16), u16be(v); }
-    void zeros(std::size_t n) { bytes.insert(bytes.end(), n, 0); }
-    void text(const std::string& s) { bytes.insert(bytes.end(), s.begin(), s.end()); }
-    void raw(std::span<const std::uint8_t> b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
-    int writeTo(const char* filename) const { return WriteFile(filename, bytes); }
-};
-
 // Decodes one PackBits row into `out` (exactly out.size() bytes, units of `unit` bytes);
 // false when the data ends early or a run passes the end of the row.
 inline bool UnpackBits(vellorin::ByteReader& in, std::span<std::uint8_t> out, std::uint32_t unit = 1) {
@@ -183,12 +143,6 @@ inline bool UnpackBits(vellorin::ByteReader& in, std::span<std::uint8_t> out, st
         }
     }
     return true;
-}
-
-// Loads the file bytes; the usual first step of a loader.
-inline int LoadBytes(const char* filename, LPINFOSTR info, std::vector<std::uint8_t>& out) {
-    if (!info) return ER_SYSERR;
-    return ReadFile(filename, out);
 }
 
 } // namespace razaruv::c2

@@ -121,6 +121,21 @@ void FreeImageBuffers(LPINFOSTR info) {
     info->pp_line_addr = nullptr;
 }
 
+void ClearImage(LPINFOSTR info) {
+    FreeImageBuffers(info);
+    info->pal_count = 0;
+    info->r_mask = info->g_mask = info->b_mask = info->a_mask = 0;
+    info->imgnumbers = 1;
+    info->colorkey = RAZARUV_NO_COLORKEY;
+}
+
+void ClearImageAndExtras(LPINFOSTR info) {
+    FreeSubImages(info);
+    FreeImageBuffers(info);
+    SetPlayOrder(info, {});
+    info->imgnumbers = 0;
+}
+
 std::uint32_t UniqueKeyColour(PALITEM* palette, std::uint32_t count, std::uint32_t index) {
     auto keyOf = [](const PALITEM& p) {
         return std::uint32_t(p.blue) << 16 | std::uint32_t(p.green) << 8 | p.red;

@@ -143,22 +143,55 @@ void FreeImageBuffers(LPINFOSTR info);
 // Frees the chain of extra images with their buffers.
 void FreeSubImages(LPINFOSTR info);
 
-// The load entry of a one-image format: reads the whole file, lets `decode` fill the record from
-// its bytes, and marks the record complete; a failed decode leaves no pixel buffers behind.
+// Empties the one image of a record (pixels, palette, colour masks, transparent colour), so a
+// loader starts from nothing and a failed load leaves nothing behind.
+void ClearImage(LPINFOSTR info);
+// Empties a record with its extra images and play order, as a multi-image load that failed.
+void ClearImageAndExtras(LPINFOSTR info);
+
+// The load entry of a one-image format: reads the whole file, lets `decode` fill the emptied
+// record from its bytes, and marks the record complete; a failed decode leaves the record empty.
 template <typename Decode>
 int LoadSingleImageFile(const char* filename, LPINFOSTR info, Decode decode) {
     if (!info) return ER_SYSERR;
     FileBytes bytes;
     int rc = bytes.Read(filename);
     if (rc != ER_SUCCESS) return rc;
+    ClearImage(info);
     rc = decode(info, bytes.span());
     if (rc != ER_SUCCESS) {
-        FreeImageBuffers(info);
+        ClearImage(info);
         return rc;
     }
     info->imgnumbers = 1;
     info->data_state = SDT_COMPLETE;
     return ER_SUCCESS;
+}
+
+// Fills a palette with `n` evenly spaced greys from black to white.
+template <typename Image> void SetGreyPalette(Image* img, std::uint32_t n) {
+    img->pal_count = n;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        auto g = static_cast<std::uint8_t>(n > 1 ? i * 255 / (n - 1) : 0);
+        img->palette[i] = PALITEM{g, g, g, 0};
+    }
+}
+
+// Sets the standard colour masks for 16 (5-5-5), 24 and 32 bits; none for palette depths.
+template <typename Image> void SetStandardMasks(Image* img) {
+    img->a_mask = 0;
+    if (img->bitcount == 16) {
+        img->r_mask = 0x7C00;
+        img->g_mask = 0x03E0;
+        img->b_mask = 0x001F;
+    } else if (img->bitcount >= 24) {
+        img->r_mask = 0xFF0000;
+        img->g_mask = 0x00FF00;
+        img->b_mask = 0x0000FF;
+        if (img->bitcount == 32) img->a_mask = 0xFF000000u;
+    } else {
+        img->r_mask = img->g_mask = img->b_mask = 0;
+    }
 }
 
 // Validates a record handed to a saver: pixel data present, dimensions accepted, a depth of

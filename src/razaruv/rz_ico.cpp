@@ -87,17 +87,9 @@ int DecodeIconFile(LPINFOSTR info, std::span<const std::uint8_t> bytes, std::uin
 namespace {
 
 int LoadIconFile(const char* filename, LPINFOSTR info, std::uint16_t type) {
-    if (!info) return ER_SYSERR;
-    FileBytes bytes;
-    int rc = bytes.Read(filename);
-    if (rc != ER_SUCCESS) return rc;
-    rc = DecodeIconFile(info, bytes, type, true);
-    if (rc != ER_SUCCESS) {
-        ResetRecord(info);
-        return rc;
-    }
-    info->data_state = SDT_COMPLETE;
-    return ER_SUCCESS;
+    return LoadMultiImageFile(filename, info, [type](LPINFOSTR record, std::span<const std::uint8_t> bytes) {
+        return DecodeIconFile(record, bytes, type, true);
+    });
 }
 
 } // namespace

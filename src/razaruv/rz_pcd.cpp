@@ -20,7 +20,7 @@ std::uint8_t Clamp(double v) {
     return static_cast<std::uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
 }
 
-int LoadPcd(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadPcd(LPINFOSTR info, std::span<const std::uint8_t> data) {
     ByteReader in(data);
     in.seek(kSignature);
     auto sig = in.bytes(7);
@@ -67,14 +67,7 @@ int LoadPcd(std::span<const std::uint8_t> data, LPINFOSTR info) {
 extern "C" {
 
 int pcd_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadPcd(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadPcd);
 }
 
 } // extern "C"

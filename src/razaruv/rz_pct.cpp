@@ -273,7 +273,7 @@ bool SkipOpcode(ByteReader& in, std::uint32_t op, bool v2) {
     return in.skip(in.u32be());
 }
 
-int LoadPct(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadPct(LPINFOSTR info, std::span<const std::uint8_t> data) {
     // The picture follows a 512-byte header; some files come without it.
     auto versionAt = [&](std::size_t base) -> int {
         ByteReader p(data);
@@ -360,14 +360,7 @@ int LoadPct(std::span<const std::uint8_t> data, LPINFOSTR info) {
 extern "C" {
 
 int pct_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadPct(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadPct);
 }
 
 } // extern "C"

@@ -19,7 +19,7 @@ const std::uint8_t kEga[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},   
                                   {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
                                   {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
-int LoadPcx(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadPcx(LPINFOSTR info, std::span<const std::uint8_t> data) {
     ByteReader h(data);
     if (data.size() < kHeader) return data.empty() || data[0] == 0x0A ? ER_BADIMAGE : ER_NONIMAGE;
     const std::uint8_t manufacturer = h.u8(), version = h.u8(), encoding = h.u8(), bpp = h.u8();
@@ -144,7 +144,7 @@ int LoadPcx(std::span<const std::uint8_t> data, LPINFOSTR info) {
 }
 
 // Run-length codes one plane line; runs never cross lines.
-void EncodeLine(Sink& out, const std::uint8_t* p, std::size_t n) {
+void EncodeLine(vellorin::ByteWriter& out, const std::uint8_t* p, std::size_t n) {
     std::size_t i = 0;
     while (i < n) {
         std::size_t run = 1;
@@ -167,7 +167,7 @@ int SavePcx(const char* filename, LPINFOSTR info) {
     std::uint32_t bytesPerLine = (w * bpp + 7) / 8;
     bytesPerLine += bytesPerLine & 1; // lines are even
 
-    Sink out;
+    vellorin::ByteWriter out;
     out.u8(0x0A), out.u8(5), out.u8(1), out.u8(bpp);
     out.u16le(0), out.u16le(0), out.u16le(w - 1), out.u16le(h - 1);
     out.u16le(72), out.u16le(72);
@@ -176,7 +176,7 @@ int SavePcx(const char* filename, LPINFOSTR info) {
         out.u8(c.red), out.u8(c.green), out.u8(c.blue);
     }
     out.u8(0), out.u8(planes), out.u16le(bytesPerLine), out.u16le(1);
-    out.zeros(kHeader - out.bytes.size());
+    out.zeros(kHeader - out.size());
 
     std::vector<std::uint8_t> line(std::size_t(bytesPerLine) * planes);
     for (std::uint32_t y = 0; y < h; ++y) {
@@ -204,7 +204,7 @@ int SavePcx(const char* filename, LPINFOSTR info) {
             out.u8(c.red), out.u8(c.green), out.u8(c.blue);
         }
     }
-    return out.writeTo(filename);
+    return WriteFile(filename, out.buffer());
 }
 
 } // namespace
@@ -213,14 +213,7 @@ int SavePcx(const char* filename, LPINFOSTR info) {
 extern "C" {
 
 int pcx_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadPcx(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadPcx);
 }
 
 int pcx_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {

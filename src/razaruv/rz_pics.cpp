@@ -76,7 +76,7 @@ bool DecodePacket(ByteReader& in, const Packet& p, std::uint8_t* line, std::uint
     return true;
 }
 
-int LoadPic(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadPic(LPINFOSTR info, std::span<const std::uint8_t> data) {
     ByteReader in(data);
     if (in.u32be() != kMagic) return data.size() < 4 ? ER_BADIMAGE : ER_NONIMAGE;
     in.seek(88);
@@ -121,7 +121,7 @@ int SavePic(const char* filename, LPINFOSTR info) {
     if (!SavableRecord(info)) return ER_BADIMAGE;
     const std::uint32_t w = info->width, h = info->height;
     if (w > 0xFFFF || h > 0xFFFF) return ER_BADIMAGE;
-    Sink out;
+    vellorin::ByteWriter out;
     out.u32be(kMagic);
     out.u32be(0x406DC28F); // version 3.71 as a float
     out.zeros(80);         // comment
@@ -158,7 +158,7 @@ int SavePic(const char* filename, LPINFOSTR info) {
             x += lit;
         }
     }
-    return out.writeTo(filename);
+    return WriteFile(filename, out.buffer());
 }
 
 } // namespace
@@ -167,14 +167,7 @@ int SavePic(const char* filename, LPINFOSTR info) {
 extern "C" {
 
 int pics_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadPic(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadPic);
 }
 
 int pics_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {

@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::size_t kHeader = 10;
 
-int LoadPix(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadPix(LPINFOSTR info, std::span<const std::uint8_t> data) {
     ByteReader in(data);
     const std::uint16_t width = in.u16be(), height = in.u16be();
     in.skip(4); // offsets
@@ -46,7 +46,7 @@ int SavePix(const char* filename, LPINFOSTR info) {
     if (!SavableRecord(info)) return ER_BADIMAGE;
     const std::uint32_t w = info->width, h = info->height;
     if (w > 0xFFFF || h > 0xFFFF) return ER_BADIMAGE;
-    Sink out;
+    vellorin::ByteWriter out;
     out.u16be(w), out.u16be(h), out.u16be(0), out.u16be(h - 1), out.u16be(24);
     for (std::uint32_t y = 0; y < h; ++y) {
         std::uint32_t x = 0;
@@ -59,7 +59,7 @@ int SavePix(const char* filename, LPINFOSTR info) {
             x += run;
         }
     }
-    return out.writeTo(filename);
+    return WriteFile(filename, out.buffer());
 }
 
 } // namespace
@@ -68,14 +68,7 @@ int SavePix(const char* filename, LPINFOSTR info) {
 extern "C" {
 
 int pix_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadPix(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadPix);
 }
 
 int pix_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {

@@ -56,7 +56,7 @@ std::uint8_t Scale(std::uint32_t v, std::uint32_t maxval) {
     return static_cast<std::uint8_t>((std::uint64_t(v) * 255 + maxval / 2) / maxval);
 }
 
-int LoadPnm(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadPnm(LPINFOSTR info, std::span<const std::uint8_t> data) {
     if (data.size() < 2 || data[0] != 'P' || data[1] < '1' || data[1] > '6') return ER_NONIMAGE;
     const int kind = data[1] - '0';
     PnmText t(data);
@@ -140,7 +140,7 @@ bool GreyPalette(const INFOSTR* info) {
 // Text rasters keep lines under 70 characters.
 class TextOut {
   public:
-    explicit TextOut(Sink& s) : s_(s) {}
+    explicit TextOut(vellorin::ByteWriter& s) : s_(s) {}
     void add(const std::string& token, bool separate = true) {
         if (col_ + token.size() + 1 > 69) {
             s_.u8('\n');
@@ -158,7 +158,7 @@ class TextOut {
     }
 
   private:
-    Sink& s_;
+    vellorin::ByteWriter& s_;
     std::size_t col_ = 0;
 };
 
@@ -174,7 +174,7 @@ int SavePnm(const char* filename, LPINFOSTR info, LPSAVESTR save) {
     else
         kind = 3;
 
-    Sink out;
+    vellorin::ByteWriter out;
     out.text("P" + std::to_string(kind + (binary ? 3 : 0)) + "\n" + std::to_string(w) + " " +
              std::to_string(h) + "\n" + (kind == 1 ? "" : "255\n"));
     TextOut text(out);
@@ -183,7 +183,7 @@ int SavePnm(const char* filename, LPINFOSTR info, LPSAVESTR save) {
             std::vector<std::uint8_t> packed((w + 7) / 8, 0);
             for (std::uint32_t x = 0; x < w; ++x)
                 if (IsDark(PixelColour(info, x, y))) packed[x >> 3] |= std::uint8_t(0x80 >> (x & 7));
-            out.raw(packed);
+            out.bytes(packed);
             continue;
         }
         for (std::uint32_t x = 0; x < w; ++x) {
@@ -203,7 +203,7 @@ int SavePnm(const char* filename, LPINFOSTR info, LPSAVESTR save) {
         }
         if (!binary) text.endLine();
     }
-    return out.writeTo(filename);
+    return WriteFile(filename, out.buffer());
 }
 
 } // namespace
@@ -212,14 +212,7 @@ int SavePnm(const char* filename, LPINFOSTR info, LPSAVESTR save) {
 extern "C" {
 
 int pnm_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadPnm(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadPnm);
 }
 
 int pnm_save_image(const char* filename, LPINFOSTR info, LPSAVESTR save) {

@@ -9,7 +9,7 @@ namespace {
 
 enum : std::uint16_t { kBitmap = 0, kGrey = 1, kIndexed = 2, kRgb = 3, kCmyk = 4, kDuotone = 8 };
 
-int LoadPsd(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadPsd(LPINFOSTR info, std::span<const std::uint8_t> data) {
     ByteReader in(data);
     if (in.u32be() != 0x38425053) return data.size() < 4 ? ER_BADIMAGE : ER_NONIMAGE; // "8BPS"
     const std::uint16_t version = in.u16be();
@@ -139,14 +139,7 @@ int LoadPsd(std::span<const std::uint8_t> data, LPINFOSTR info) {
 extern "C" {
 
 int psd_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadPsd(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadPsd);
 }
 
 } // extern "C"

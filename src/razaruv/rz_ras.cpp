@@ -35,7 +35,7 @@ bool Unrle(ByteReader& in, std::vector<std::uint8_t>& out, std::size_t size) {
     return true;
 }
 
-int LoadRas(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadRas(LPINFOSTR info, std::span<const std::uint8_t> data) {
     ByteReader h(data);
     if (h.u32be() != kMagic) return data.size() < 4 ? ER_BADIMAGE : ER_NONIMAGE;
     const std::uint32_t width = h.u32be(), height = h.u32be(), depth = h.u32be();
@@ -107,7 +107,7 @@ int SaveRas(const char* filename, LPINFOSTR info) {
     if (!SavableRecord(info)) return ER_BADIMAGE;
     const std::uint32_t w = info->width, h = info->height;
     const std::uint32_t lineBytes = ((w * 24 + 15) / 16) * 2;
-    Sink out;
+    vellorin::ByteWriter out;
     out.u32be(kMagic), out.u32be(w), out.u32be(h), out.u32be(24);
     out.u32be(lineBytes * h), out.u32be(kStandard), out.u32be(0), out.u32be(0);
     for (std::uint32_t y = 0; y < h; ++y) {
@@ -117,7 +117,7 @@ int SaveRas(const char* filename, LPINFOSTR info) {
         }
         out.zeros(lineBytes - w * 3);
     }
-    return out.writeTo(filename);
+    return WriteFile(filename, out.buffer());
 }
 
 } // namespace
@@ -126,14 +126,7 @@ int SaveRas(const char* filename, LPINFOSTR info) {
 extern "C" {
 
 int ras_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadRas(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadRas);
 }
 
 int ras_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {

@@ -39,7 +39,7 @@ bool DecodeChannel(ByteReader in, std::uint8_t* out, std::uint32_t width) {
     return true;
 }
 
-int LoadRla(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadRla(LPINFOSTR info, std::span<const std::uint8_t> data) {
     if (data.size() < kHeader) return ER_BADIMAGE;
     ByteReader h(data);
     h.seek(kActiveWindow);
@@ -97,7 +97,7 @@ int LoadRla(std::span<const std::uint8_t> data, LPINFOSTR info) {
 }
 
 // Codes one channel: runs of 2 or more as (count-1, value), the rest as literal blocks.
-void EncodeChannel(Sink& out, const std::vector<std::uint8_t>& v) {
+void EncodeChannel(vellorin::ByteWriter& out, const std::vector<std::uint8_t>& v) {
     std::size_t i = 0;
     while (i < v.size()) {
         std::size_t run = 1;
@@ -112,51 +112,51 @@ void EncodeChannel(Sink& out, const std::vector<std::uint8_t>& v) {
         while (i + lit < v.size() && lit < 128 && !(i + lit + 1 < v.size() && v[i + lit] == v[i + lit + 1]))
             ++lit;
         out.u8(std::uint8_t(-std::int32_t(lit)));
-        out.raw(std::span<const std::uint8_t>(v.data() + i, lit));
+        out.bytes(std::span<const std::uint8_t>(v.data() + i, lit));
         i += lit;
     }
 }
 
-void PutText(Sink& out, std::size_t at, const char* s) {
-    std::memcpy(out.bytes.data() + at, s, std::strlen(s));
+void PutText(vellorin::ByteWriter& out, std::size_t at, const char* s) {
+    std::memcpy(out.buffer().data() + at, s, std::strlen(s));
 }
 
 int SaveRla(const char* filename, LPINFOSTR info) {
     if (!SavableRecord(info)) return ER_BADIMAGE;
     const std::uint32_t w = info->width, h = info->height;
     if (w > 0x7FFF || h > 0x7FFF) return ER_BADIMAGE;
-    Sink out;
+    vellorin::ByteWriter out;
     for (int k = 0; k < 2; ++k) // window and active window
         out.u16be(0), out.u16be(w - 1), out.u16be(0), out.u16be(h - 1);
     out.u16be(1), out.u16be(0), out.u16be(3), out.u16be(0), out.u16be(0), out.u16be(0xFFFE);
-    out.zeros(kHeader - out.bytes.size());
+    out.zeros(kHeader - out.size());
     PutText(out, 28, "2.2");
     PutText(out, 580, "rgb"); // channel names
-    out.bytes[kChanBits + 1] = 8;
+    out.buffer()[kChanBits + 1] = 8;
     PutText(out, 700, "rgb"); // colour space
 
     // Scanline offsets are filled in as the scanlines are written, bottom row first.
-    const std::size_t tableAt = out.bytes.size();
+    const std::size_t tableAt = out.size();
     out.zeros(std::size_t(h) * 4);
     std::vector<std::uint8_t> channel(w);
-    Sink block;
+    vellorin::ByteWriter block;
     for (std::uint32_t fy = 0; fy < h; ++fy) {
         const std::uint32_t y = h - 1 - fy;
-        const std::size_t at = out.bytes.size();
+        const std::size_t at = out.size();
         for (int k = 0; k < 4; ++k)
-            out.bytes[tableAt + fy * 4 + k] = std::uint8_t(at >> (24 - 8 * k));
+            out.buffer()[tableAt + fy * 4 + k] = std::uint8_t(at >> (24 - 8 * k));
         for (int c = 0; c < 3; ++c) {
             for (std::uint32_t x = 0; x < w; ++x) {
                 Rgba p = PixelColour(info, x, y);
                 channel[x] = c == 0 ? p.r : c == 1 ? p.g : p.b;
             }
-            block.bytes.clear();
+            block.buffer().clear();
             EncodeChannel(block, channel);
-            out.u16be(std::uint32_t(block.bytes.size()));
-            out.raw(block.bytes);
+            out.u16be(std::uint32_t(block.size()));
+            out.bytes(block.buffer());
         }
     }
-    return out.writeTo(filename);
+    return WriteFile(filename, out.buffer());
 }
 
 } // namespace
@@ -165,14 +165,7 @@ int SaveRla(const char* filename, LPINFOSTR info) {
 extern "C" {
 
 int rla_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadRla(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadRla);
 }
 
 int rla_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {

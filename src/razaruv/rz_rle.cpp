@@ -17,7 +17,7 @@ enum : std::uint8_t { kClearFirst = 1, kNoBackground = 2, kAlpha = 4, kComment =
 enum : std::uint8_t { kSkipLines = 1, kSetColor = 2, kSkipPixels = 3, kByteData = 5, kRunData = 6, kEof = 7 };
 constexpr std::uint8_t kLong = 0x40;
 
-int LoadRle(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadRle(LPINFOSTR info, std::span<const std::uint8_t> data) {
     ByteReader in(data);
     if (in.u16le() != kMagic) return data.size() < 2 ? ER_BADIMAGE : ER_NONIMAGE;
     const std::int16_t xpos = in.i16le(), ypos = in.i16le();
@@ -162,7 +162,7 @@ int LoadRle(std::span<const std::uint8_t> data, LPINFOSTR info) {
     }
 }
 
-void Op(Sink& out, std::uint8_t op, std::uint32_t operand) {
+void Op(vellorin::ByteWriter& out, std::uint8_t op, std::uint32_t operand) {
     if (operand > 255) {
         out.u8(op | kLong), out.u8(0), out.u16le(operand);
     } else {
@@ -175,7 +175,7 @@ int SaveRle(const char* filename, LPINFOSTR info) {
     const std::uint32_t w = info->width, h = info->height;
     if (w > 0xFFFF || h > 0xFFFF) return ER_BADIMAGE;
     const bool mapped = info->bitcount == 8;
-    Sink out;
+    vellorin::ByteWriter out;
     out.u16le(kMagic), out.u16le(0), out.u16le(0), out.u16le(w), out.u16le(h);
     out.u8(kNoBackground), out.u8(mapped ? 1 : 3), out.u8(8), out.u8(mapped ? 3 : 0), out.u8(mapped ? 8 : 0);
     out.u8(0); // filler in place of the background
@@ -200,12 +200,12 @@ int SaveRle(const char* filename, LPINFOSTR info) {
             }
             out.u8(kSetColor), out.u8(c);
             Op(out, kByteData, w - 1);
-            out.raw(values);
+            out.bytes(values);
             if (w & 1) out.u8(0);
         }
     }
     out.u8(kEof), out.u8(0);
-    return out.writeTo(filename);
+    return WriteFile(filename, out.buffer());
 }
 
 } // namespace
@@ -214,14 +214,7 @@ int SaveRle(const char* filename, LPINFOSTR info) {
 extern "C" {
 
 int rle_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadRle(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadRle);
 }
 
 int rle_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {

@@ -32,7 +32,7 @@ bool DecodeRow(ByteReader in, std::uint8_t* out, std::uint32_t width, std::uint3
     }
 }
 
-int LoadSgi(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadSgi(LPINFOSTR info, std::span<const std::uint8_t> data) {
     ByteReader h(data);
     if (h.u16be() != kMagic) return data.size() < 2 ? ER_BADIMAGE : ER_NONIMAGE;
     const std::uint8_t storage = h.u8(), bpc = h.u8();
@@ -114,13 +114,13 @@ int SaveSgi(const char* filename, LPINFOSTR info) {
     if (!SavableRecord(info)) return ER_BADIMAGE;
     const std::uint32_t w = info->width, h = info->height;
     if (w > 0xFFFF || h > 0xFFFF) return ER_BADIMAGE;
-    Sink out;
+    vellorin::ByteWriter out;
     out.u16be(kMagic), out.u8(0), out.u8(1), out.u16be(3);
     out.u16be(w), out.u16be(h), out.u16be(3);
     out.u32be(0), out.u32be(255), out.u32be(0);
     out.zeros(80); // image name
     out.u32be(0);  // normal colour interpretation
-    out.zeros(kHeader - out.bytes.size());
+    out.zeros(kHeader - out.size());
     for (std::uint32_t z = 0; z < 3; ++z)
         for (std::uint32_t fy = 0; fy < h; ++fy) {
             std::uint32_t y = h - 1 - fy;
@@ -129,17 +129,11 @@ int SaveSgi(const char* filename, LPINFOSTR info) {
                 out.u8(z == 0 ? c.r : z == 1 ? c.g : c.b);
             }
         }
-    return out.writeTo(filename);
+    return WriteFile(filename, out.buffer());
 }
 
 int LoadEntry(const char* filename, LPINFOSTR info) {
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadSgi(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return LoadSingleImageFile(filename, info, LoadSgi);
 }
 
 } // namespace

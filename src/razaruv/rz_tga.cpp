@@ -15,7 +15,7 @@ Rgba From555(std::uint16_t v) {
     return Rgba{s((v >> 10) & 31), s((v >> 5) & 31), s(v & 31), 255};
 }
 
-int LoadTga(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadTga(LPINFOSTR info, std::span<const std::uint8_t> data) {
     ByteReader h(data);
     const std::uint8_t idLength = h.u8(), mapType = h.u8(), imageType = h.u8();
     const std::uint16_t mapFirst = h.u16le(), mapLength = h.u16le();
@@ -122,7 +122,7 @@ int SaveTga(const char* filename, LPINFOSTR info) {
     std::uint32_t bits = info->bitcount;
     if (bits < 8) bits = 8; // 1- and 4-bit images go out colour-mapped
     const bool mapped = bits == 8;
-    Sink out;
+    vellorin::ByteWriter out;
     out.u8(0), out.u8(mapped ? 1 : 0), out.u8(mapped ? 1 : 2);
     out.u16le(0), out.u16le(mapped ? 256 : 0), out.u8(mapped ? 24 : 0);
     out.u16le(0), out.u16le(0), out.u16le(w), out.u16le(h);
@@ -148,7 +148,7 @@ int SaveTga(const char* filename, LPINFOSTR info) {
             }
         }
     }
-    return out.writeTo(filename);
+    return WriteFile(filename, out.buffer());
 }
 
 } // namespace
@@ -157,14 +157,7 @@ int SaveTga(const char* filename, LPINFOSTR info) {
 extern "C" {
 
 int tga_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadTga(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadTga);
 }
 
 int tga_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {

@@ -38,7 +38,7 @@ long DefineValue(const std::string& text, const char* suffix) {
     return -1;
 }
 
-int LoadXbm(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadXbm(LPINFOSTR info, std::span<const std::uint8_t> data) {
     const std::string text(data.begin(), data.end());
     long width = DefineValue(text, "width"), height = DefineValue(text, "height");
     std::size_t brace = text.find('{');
@@ -106,7 +106,7 @@ int SaveXbm(const char* filename, LPINFOSTR info) {
     if (!SavableRecord(info)) return ER_BADIMAGE;
     const std::uint32_t w = info->width, h = info->height;
     const std::string id = BaseName(filename);
-    Sink out;
+    vellorin::ByteWriter out;
     out.text("#define " + id + "_width " + std::to_string(w) + "\n#define " + id + "_height " +
              std::to_string(h) + "\nstatic char " + id + "_bits[] = {\n");
     const std::uint32_t perRow = (w + 7) / 8;
@@ -123,7 +123,7 @@ int SaveXbm(const char* filename, LPINFOSTR info) {
             ++count;
             out.text(count == total ? " };\n" : count % 12 == 0 ? ",\n" : ",");
         }
-    return out.writeTo(filename);
+    return WriteFile(filename, out.buffer());
 }
 
 } // namespace
@@ -132,14 +132,7 @@ int SaveXbm(const char* filename, LPINFOSTR info) {
 extern "C" {
 
 int xbm_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadXbm(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadXbm);
 }
 
 int xbm_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {

@@ -143,7 +143,7 @@ bool LineColour(const std::string& spec, Rgba& c) {
     return ParseColour(best, c);
 }
 
-int LoadXpm(std::span<const std::uint8_t> data, LPINFOSTR info) {
+int LoadXpm(LPINFOSTR info, std::span<const std::uint8_t> data) {
     std::string head(data.begin(), data.begin() + std::min<std::size_t>(data.size(), 64));
     if (head.find("XPM") == std::string::npos && head.find("static") == std::string::npos &&
         head.find("char") == std::string::npos)
@@ -257,7 +257,7 @@ int SaveXpm(const char* filename, LPINFOSTR info) {
     const std::uint32_t w = info->width, h = info->height;
     const std::uint32_t ncolors = std::min<std::uint32_t>(1u << info->bitcount, 256);
     const std::uint32_t cpp = ncolors <= sizeof kChars - 1 ? 1 : 2;
-    Sink out;
+    vellorin::ByteWriter out;
     out.text("/* XPM */\nstatic char *image[] = {\n\"" + std::to_string(w) + " " + std::to_string(h) + " " +
              std::to_string(ncolors) + " " + std::to_string(cpp) + "\",\n");
     char hex[16];
@@ -275,7 +275,7 @@ int SaveXpm(const char* filename, LPINFOSTR info) {
             line += CodeFor(GetIndex(row, info->bitcount, x), cpp);
         out.text(line + (y + 1 == h ? "\"\n};\n" : "\",\n"));
     }
-    return out.writeTo(filename);
+    return WriteFile(filename, out.buffer());
 }
 
 } // namespace
@@ -284,14 +284,7 @@ int SaveXpm(const char* filename, LPINFOSTR info) {
 extern "C" {
 
 int xpm_load_image(const char* filename, LPINFOSTR info) {
-    using namespace razaruv::c2;
-    std::vector<std::uint8_t> data;
-    int rc = LoadBytes(filename, info, data);
-    if (rc != ER_SUCCESS) return rc;
-    ResetRecord(info);
-    rc = LoadXpm(data, info);
-    if (rc != ER_SUCCESS) ResetRecord(info);
-    return rc;
+    return razaruv::LoadSingleImageFile(filename, info, razaruv::c2::LoadXpm);
 }
 
 int xpm_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
