@@ -27,7 +27,4 @@ class TCopyBudget {
     std::uint64_t left_;
 };
 
-// The file's name without folder and extension, as icons read from it are named.
-std::string FileBaseName(const std::string& fileName);
-
 } // namespace vellorin

@@ -2,15 +2,16 @@
 // and the names pass shared with the NE path.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <new>
 
 #include "formats/ReadError.h"
 #include "formats/UPEConst.h"
 #include "formats/uICL.h"
 #include "icon/uIconList.h"
+#include "platform/BlankText.h"
 #include "platform/ByteReader.h"
 #include "platform/Files.h"
+#include "platform/PathNames.h"
 
 namespace vellorin {
 
@@ -26,17 +27,7 @@ bool EqualsIcl(std::span<const std::uint8_t> s) {
     return s.size() == 3 && (s[0] | 0x20) == 'i' && (s[1] | 0x20) == 'c' && (s[2] | 0x20) == 'l';
 }
 
-bool IsBlank(const std::string& s) {
-    for (unsigned char c : s)
-        if (c > ' ') return false;
-    return true;
-}
-
 } // namespace
-
-std::string FileBaseName(const std::string& fileName) {
-    return std::filesystem::path(fileName).stem().string();
-}
 
 TQvIcl::TQvIcl() = default;
 TQvIcl::~TQvIcl() = default;
@@ -204,7 +195,7 @@ void TQvIcl::ApplyNames(TByteSource& source, std::uint64_t offset, std::uint64_t
 }
 
 void TQvIcl::ApplyDefaultNames(TQvIconList& list, int start) const {
-    const std::string base = FileBaseName(FileName);
+    const std::string base = ExtractBaseName(FileName);
     for (int i = start; i < list.Count(); ++i) {
         TQvIcon& icon = list.Items(i);
         if (!IsBlank(icon.Name())) continue;

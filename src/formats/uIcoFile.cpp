@@ -9,6 +9,7 @@
 #include "icon/uIconList.h"
 #include "platform/ByteReader.h"
 #include "platform/Files.h"
+#include "platform/PathNames.h"
 
 namespace vellorin {
 
@@ -57,7 +58,7 @@ bool ReadIconFileBytes(std::span<const std::uint8_t> bytes, const std::string& f
             if (icon->PageCount() < TQvIcon::MaxPages) icon->AddPage(image.data());
         }
         if (icon->PageCount() == 0) return true;
-        icon->SetName(FileBaseName(fileName));
+        icon->SetName(ExtractBaseName(fileName));
         list.Add(std::move(icon));
         count = 1;
         return true;

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "view/uNameText.h"
+#include "icon/uNameText.h"
+#include "platform/BlankText.h"
 
 namespace vellorin {
 
@@ -20,8 +21,6 @@ char32_t NextCodePoint(std::string_view text, std::size_t& i) {
         c = (c << 6) | (static_cast<std::uint8_t>(text[i++]) & 0x3F);
     return c;
 }
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 } // namespace
 
@@ -65,8 +64,8 @@ std::string UrlFileName(std::string_view fileName) {
 
 std::string TrimBlanks(std::string_view text) {
     std::size_t first = 0, last = text.size();
-    while (first < last && IsBlank(text[first])) ++first;
-    while (last > first && IsBlank(text[last - 1])) --last;
+    while (first < last && IsBlankChar(text[first])) ++first;
+    while (last > first && IsBlankChar(text[last - 1])) --last;
     return std::string(text.substr(first, last - first));
 }
 

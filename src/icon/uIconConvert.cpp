@@ -6,6 +6,7 @@
 #include "ZaRedir.h"
 #include "icon/uIcon.h"
 #include "platform/ByteWriter.h"
+#include "platform/PixelCodec.h"
 #include "platform/Resample.h"
 #include "platform/TBitmap.h"
 
@@ -14,21 +15,6 @@ namespace vellorin {
 namespace {
 
 constexpr std::uint32_t kInfoHeaderSize = 40;
-
-int NearestIndex(const std::vector<TRGBQuad>& palette, TColor c) {
-    int best = 0;
-    long bestDist = -1;
-    for (int i = 0; i < static_cast<int>(palette.size()); ++i) {
-        long dr = long(palette[i].rgbRed) - GetRValue(c), dg = long(palette[i].rgbGreen) - GetGValue(c),
-             db = long(palette[i].rgbBlue) - GetBValue(c);
-        long d = dr * dr + dg * dg + db * db;
-        if (bestDist < 0 || d < bestDist) {
-            bestDist = d;
-            best = i;
-        }
-    }
-    return best;
-}
 
 // A DIB header with biSizeImage filled in when the platform leaves it 0.
 void WriteInfoHeader(ByteWriter& w, int width, int height, int bits, std::uint32_t clrUsed) {
@@ -87,7 +73,7 @@ bool TQvIcon::AddPageFromIconHandle(const TIconHandle& icon) {
         std::uint8_t* c = &rows[static_cast<std::size_t>(height - 1 - y) * colorRow];
         std::uint8_t* m = &mask[static_cast<std::size_t>(height - 1 - y) * maskRow];
         for (int x = 0; x < width; ++x) {
-            int index = NearestIndex(vga, icon.Color->GetPixel(x, y));
+            int index = pixel::NearestIndex(vga, pixel::ArgbFromColor(icon.Color->GetPixel(x, y)));
             c[x / 2] |= static_cast<std::uint8_t>(x % 2 ? index : index << 4);
             TColor mc = icon.Mask->GetPixel(x, y);
             if (GetRValue(mc) + GetGValue(mc) + GetBValue(mc) >= 384) m[x / 8] |= 0x80 >> (x % 8);

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "io/ISee.h"
+#include "platform/BlankText.h"
+#include "platform/PathNames.h"
 
 namespace vellorin {
 
@@ -277,16 +279,6 @@ bool NormaliseDepth(RecordPtr& rec) {
     return true;
 }
 
-bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
-
-// The extension of a file name: the part after the last dot of its last path component.
-std::string ExtensionOf(const std::string& fileName) {
-    auto slash = fileName.find_last_of('/');
-    std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    auto dot = base.find_last_of('.');
-    return dot == std::string::npos ? std::string() : base.substr(dot + 1);
-}
-
 } // namespace
 
 void TISeeBitmap::LoadFromFile(const std::string& fileName) {
@@ -301,7 +293,7 @@ bool TISeeBitmap::LoadRecord(const std::string& fileName) {
         LastError = "File name is empty.";
         return false;
     }
-    const TISeeImageIO* format = FindFormat(ExtensionOf(fileName));
+    const TISeeImageIO* format = FindFormat(ExtractExt(fileName));
     if (!format || !format->LoadProc) {
         LastError = "Not support this file type.";
         return false;

@@ -1,6 +1,7 @@
 // TISeeBitmap::SaveAs: filling the library's record (and its chain of extra images) from bitmaps,
 // the save-parameter block, and writing through an atomic save (TAtomicFile).
 #include "io/ISee.h"
+#include "platform/BlankText.h"
 #include "platform/Files.h"
 
 namespace vellorin {
@@ -117,8 +118,6 @@ bool FillImage(Image& img, const TBitmap& source, SaveBuffers& buffers) {
              desc.Colors, desc.RedMask, desc.GreenMask, desc.BlueMask, source, base, std::move(lines), buffers);
     return true;
 }
-
-bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
 } // namespace
 

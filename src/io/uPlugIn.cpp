@@ -1,4 +1,4 @@
-// The export naming rule and small file-name helpers.
+// The export naming rule and the upper-casing of extensions.
 #include "io/uPlugIn.h"
 
 #include <algorithm>
@@ -23,20 +23,6 @@ std::string UpperCase(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return s;
-}
-
-std::string ExtractExt(const std::string& fileName) {
-    auto slash = fileName.find_last_of('/');
-    auto dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return fileName.substr(dot + 1);
-}
-
-std::string ExtractBaseName(const std::string& fileName) {
-    auto slash = fileName.find_last_of('/');
-    std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    auto dot = name.find_last_of('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 namespace {

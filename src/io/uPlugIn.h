@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PathNames.h" // ExtractExt and ExtractBaseName pick importers and name icons
+
 namespace vellorin {
 
 class TBitmap;
@@ -115,9 +117,5 @@ std::string ExportColorText(int bitCount);
 
 // Upper-cases ASCII letters.
 std::string UpperCase(std::string s);
-// The extension of a file name (after the last dot of its last component), without the dot.
-std::string ExtractExt(const std::string& fileName);
-// The file name without folder and extension.
-std::string ExtractBaseName(const std::string& fileName);
 
 } // namespace vellorin

@@ -1,0 +1,15 @@
+// Blank text by the trimming rule used throughout: spaces and control characters (every byte up
+// to and including the space) are blank.
+#pragma once
+
+#include <algorithm>
+#include <string_view>
+
+namespace vellorin {
+
+inline bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// True for text that is empty or holds blank characters only.
+inline bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsBlankChar); }
+
+} // namespace vellorin
