@@ -3,6 +3,11 @@
 #   *.cpp / *.c              -> vellorin_<folder> (never includes Qt)
 #   f<Name>.cpp, *.ui, qt/*  -> vellorin_gui (forms, widgets)
 #   main.cpp                 -> left to the folder's own CMakeLists
+# The warning options of the program's own sources (VELLORIN_SOURCE_WARNINGS, set at the top).
+function(vellorin_source_warnings target)
+  target_compile_options(${target} PRIVATE ${VELLORIN_SOURCE_WARNINGS})
+endfunction()
+
 function(vellorin_add_folder_library folder)
   file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   set(_core "")
@@ -27,6 +32,7 @@ function(vellorin_add_folder_library folder)
     add_library(${_lib} INTERFACE)
   endif()
   if(_core)
+    vellorin_source_warnings(${_lib})
     target_include_directories(${_lib} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${_lib} PUBLIC ${ARGN})
   else()

@@ -50,9 +50,11 @@ public:
 
     virtual void ShowOptions() {}
     // Appends the file's icons to `list`; `count` receives how many.
-    virtual bool Import(TQvIconList& list, const std::string& fileName, int& count) { return false; }
+    virtual bool Import(TQvIconList& /*list*/, const std::string& /*fileName*/, int& /*count*/) { return false; }
     // With `bitmap` null sets `page` to the number of images; else fills `bitmap` with image `page`.
-    virtual bool ImportPage(const std::string& fileName, std::uint16_t& page, TBitmap* bitmap) { return false; }
+    virtual bool ImportPage(const std::string& /*fileName*/, std::uint16_t& /*page*/, TBitmap* /*bitmap*/) {
+        return false;
+    }
 };
 
 class TIconExport {
@@ -80,8 +82,9 @@ public:
     virtual void ShowOptions() {}
     // Writes the icons list[indices[0]] .. list[indices[n-1]]; `exported` counts the icons done.
     // Indices are plain list indexes: a selection of any size is exported.
-    virtual bool Export(const TQvIconList& list, const std::vector<int>& indices, bool singleImage, int width,
-                        int height, const std::string& dir, const std::string& baseName, int& exported) {
+    virtual bool Export(const TQvIconList& /*list*/, const std::vector<int>& /*indices*/, bool /*singleImage*/,
+                        int /*width*/, int /*height*/, const std::string& /*dir*/, const std::string& /*baseName*/,
+                        int& /*exported*/) {
         return false;
     }
 };

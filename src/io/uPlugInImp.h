@@ -81,7 +81,7 @@ public:
     explicit TIconExport_Imagefile(const TISeeImageIO& format);
     bool Export(const TQvIconList& list, const std::vector<int>& indices, bool singleImage, int width, int height,
                 const std::string& dir, const std::string& baseName, int& exported) override;
-    virtual void SetSaveParams(TISeeBitmap& bitmap) {}
+    virtual void SetSaveParams(TISeeBitmap& /*bitmap*/) {}
     // 32-bit pages are written with their alpha where the format holds it (PNG, TGA, and TIFF
     // without JPEG compression) instead of being drawn on white.
     bool KeepAlpha = false;

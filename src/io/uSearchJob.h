@@ -21,15 +21,15 @@ class TSearchProgress {
 public:
     virtual ~TSearchProgress() = default;
     // A file is about to be looked at; `path` is the status text for it.
-    virtual void FileStep(const std::string& path, const TSearchCounts& counts) {}
+    virtual void FileStep(const std::string& /*path*/, const TSearchCounts& /*counts*/) {}
     // Called between entries; true stops the job.
     virtual bool Cancelled() { return false; }
     // Icons were added; the last icon of `target` is the newest.
-    virtual void IconsFound(const TQvIconList& target, const TSearchCounts& counts) {}
+    virtual void IconsFound(const TQvIconList& /*target*/, const TSearchCounts& /*counts*/) {}
     // A folder could not be searched (`reason` is the system's text, such as "Permission
     // denied"); the job goes on with the next entry. The window ignores this, as it ignores
     // unreadable files; vellorin-cli reports it.
-    virtual void FolderFailed(const std::string& folder, const std::string& reason) {}
+    virtual void FolderFailed(const std::string& /*folder*/, const std::string& /*reason*/) {}
 };
 
 // Walks `folder`: regular files are offered to the importer their extension selects (image

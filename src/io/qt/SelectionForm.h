@@ -27,7 +27,7 @@ public:
 
 protected:
     // Draws what marks the selection over the picture.
-    virtual void PaintMarks(QPainter& painter) {}
+    virtual void PaintMarks(QPainter& /*painter*/) {}
     // A frame drawn by inverting the picture under a dotted pen, as a focus rectangle is.
     static void DrawInvertedFrame(QPainter& painter, const QRect& rect, int penWidth);
     // The mouse point in screen coordinates.

@@ -145,7 +145,7 @@ class TZaRedirListView2 : public QWidget {
     TViewLayout::TChanged CellChanged();
     void RepaintChangedCells();
     QPixmap DragPixmap() const;
-    void KeepDragData(std::shared_ptr<TSiDataObject> data);
+    void KeepDragData(std::shared_ptr<TSiDataObject> dataObject);
 
     TViewLayout layout_;
     TZaRedirListView2Options options_ = kDefaultViewOptions;

@@ -57,10 +57,11 @@ QPixmap TZaRedirListView2::DragPixmap() const {
     return {};
 }
 
-void TZaRedirListView2::KeepDragData(std::shared_ptr<TSiDataObject> data) {
+void TZaRedirListView2::KeepDragData(std::shared_ptr<TSiDataObject> dataObject) {
     if (DragDataGraceMs <= 0) return;
     // The view's copy goes when the time is up, or with the view.
-    QTimer::singleShot(DragDataGraceMs, this, [data = std::move(data)]() mutable { data.reset(); });
+    QTimer::singleShot(DragDataGraceMs, this,
+                       [kept = std::move(dataObject)]() mutable { kept.reset(); });
 }
 
 void TZaRedirListView2::BeginDragOut() {
@@ -68,10 +69,10 @@ void TZaRedirListView2::BeginDragOut() {
     if (!OnDataObjectGenerateTempFiles) return;
     dropPerformed_ = std::make_shared<bool>(false);
     auto source = std::make_shared<TSiDropSource>(dropPerformed_);
-    auto data = std::make_shared<TSiDataObject>(
+    auto dataObject = std::make_shared<TSiDataObject>(
         dropPerformed_,
         TDataObjectEvents{OnDataObjectGenerateTempFiles, OnDataObjectCopyTempFiles, OnDataObjectDeleteTempFiles});
-    auto* mime = new TDragMimeData(data, source);
+    auto* mime = new TDragMimeData(dataObject, source);
     mime->SetKeyStatePoll([this] { return DragKeyState(); });
 
     auto* drag = new QDrag(this);
@@ -89,12 +90,12 @@ void TZaRedirListView2::BeginDragOut() {
     mime->SetKeyStatePoll({});
     if (done == Qt::CopyAction) {
         source->QueryContinueDrag(false, 0);
-        data->SetData(TFormatEtc{kFormatFileList}, TStgMedium{}, false);
+        dataObject->SetData(TFormatEtc{kFormatFileList}, TStgMedium{}, false);
     } else {
         source->QueryContinueDrag(true, 0);
     }
     dropPerformed_.reset();
-    KeepDragData(std::move(data));
+    KeepDragData(std::move(dataObject));
 }
 
 // ---- Taking drops ---------------------------------------------------------------------------
@@ -141,13 +142,13 @@ void TZaRedirListView2::dropEvent(QDropEvent* event) {
     }
     heldDrag_ = nullptr;
     event->acceptProposedAction();
-    const QMimeData* data = event->mimeData();
-    if (!data || !data->hasUrls()) {
+    const QMimeData* dropped = event->mimeData();
+    if (!dropped || !dropped->hasUrls()) {
         ReportDragDropFailure(QStringLiteral("the dropped data holds no file list"));
         return;
     }
     QStringList files;
-    for (const QUrl& url : data->urls()) {
+    for (const QUrl& url : dropped->urls()) {
         if (!IsLocalFileUrl(url)) {
             ReportDragDropFailure(QStringLiteral("%1 is not a local file; skipped").arg(url.toDisplayString()));
             continue;
