@@ -22,8 +22,8 @@
 #include "app/qt/Dialogs.h"
 #include "app/uConf.h"
 #include "app/uFileAssign.h"
+#include "icon/uNameText.h"
 #include "view/qt/ImageListView2.h"
-#include "view/uNameText.h"
 
 namespace vellorin {
 

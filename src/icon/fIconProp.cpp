@@ -12,7 +12,7 @@
 
 #include "app/qt/Dialogs.h"
 #include "icon/uIconList.h"
-#include "view/uNameText.h"
+#include "icon/uNameText.h"
 #include "io/uIconIO.h"
 #include "platform/Files.h"
 #include "platform/PrivateTemp.h"

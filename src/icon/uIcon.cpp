@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "icon/uNameText.h"
 #include "platform/Canvas.h"
 #include "platform/Files.h"
 #include "platform/IconImage.h"
@@ -43,10 +44,6 @@ int PngBitsPerPixel(int bitDepth, int colorType) {
     case 6: return bitDepth * 4; // RGBA
     default: return 0;
     }
-}
-
-std::string CutName(const std::string& name) {
-    return name.size() > kMaxNameLength ? name.substr(0, kMaxNameLength) : name;
 }
 
 } // namespace
@@ -144,7 +141,7 @@ void TQvIcon::ClearPages() {
 }
 
 void TQvIcon::SetName(const std::string& name) {
-    name_ = CutName(name);
+    name_ = CutName(name, kMaxNameLength); // a UTF-8 name stays valid UTF-8
     Modified = true;
 }
 

@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "view/uNameText.h"
 
 namespace vellorin {
 
@@ -40,7 +39,7 @@ std::string TIconViewList::GetCaption(int index) const {
 }
 
 void TIconViewList::SetCaption(int index, const std::string& caption) {
-    if (Valid(index)) items_[static_cast<std::size_t>(index)].Icon->SetName(CutName(caption, 255));
+    if (Valid(index)) items_[static_cast<std::size_t>(index)].Icon->SetName(caption);
 }
 
 void TIconViewList::SelectAll() {

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "icon/uNameText.h"
 #include "view/uIconView2.h"
-#include "view/uNameText.h"
 #include "view/uViewLayout.h"
 
 namespace vellorin {

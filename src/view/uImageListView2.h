@@ -51,7 +51,7 @@ class TZaRedirList2 {
     virtual int GetSelectedCount() const { return 0; }
     virtual bool GetSelected(int /*index*/) const { return false; }
     virtual void SetSelected(int /*index*/, bool /*value*/) {}
-    // The stored caption bytes (see uNameText.h for how they are shown).
+    // The stored caption bytes (see icon/uNameText.h for how they are shown).
     virtual std::string GetCaption(int /*index*/) const { return {}; }
     virtual void SetCaption(int /*index*/, const std::string& /*caption*/) {}
     // 2: cells of individual sizes; any other value: every cell as large as item 0's.

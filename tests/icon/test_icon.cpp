@@ -7,6 +7,7 @@
 
 #include "icon/PageBuilder.h"
 #include "icon/uIcon.h"
+#include "icon/uNameText.h"
 #include "platform/TBitmap.h"
 
 using namespace vellorin;
@@ -171,6 +172,27 @@ TEST(IconNames, AreCutTo255Bytes) {
     TQvIcon icon;
     icon.SetName(std::string(300, 'x'));
     EXPECT_EQ(icon.Name().size(), 255u);
+}
+
+TEST(IconNames, UTF8NamesAreCutBeforeACharacterThatWouldCross255Bytes) {
+    struct Case {
+        std::string name;
+        std::size_t kept;
+    };
+    const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC", note = "\xF0\x9D\x84\x9E";
+    const Case cases[] = {
+        {std::string(254, 'x') + e, 254},           // the two-byte character would end at 256
+        {std::string(253, 'x') + euro + "y", 253},  // three bytes from 254 to 256
+        {std::string(252, 'x') + note, 252},        // four bytes from 253 to 256
+        {std::string(253, 'x') + e + "yz", 255},    // ends exactly at 255: kept
+        {std::string(300, '\xE9'), 255},           // Windows-1252 text is cut at the byte
+    };
+    for (const Case& c : cases) {
+        TQvIcon icon;
+        icon.SetName(c.name);
+        EXPECT_EQ(icon.Name(), c.name.substr(0, c.kept)) << c.kept;
+        if (IsValidUtf8(c.name)) EXPECT_TRUE(IsValidUtf8(icon.Name())) << c.kept;
+    }
 }
 
 TEST(IcoFile, WritesDirectoryOffsetsAndPagesInOrder) {

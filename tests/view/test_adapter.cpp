@@ -2,10 +2,10 @@
 // indexes, the format list, cell painting, caption colours and name text.
 #include <QtTest>
 
+#include "icon/uNameText.h"
 #include "view/IconBuilder.h"
 #include "view/RecordingCanvas.h"
 #include "view/uIconView2.h"
-#include "view/uNameText.h"
 #include "view/uRaZaruvics.h"
 
 using namespace vellorin;

@@ -2,8 +2,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "icon/uNameText.h"
 #include "view/qt/ImageListView2.h"
-#include "view/uNameText.h"
 
 namespace vellorin {
 
