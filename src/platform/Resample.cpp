@@ -1,7 +1,10 @@
-// Scaling of premultiplied pixels onto a bitmap.
+// Scaling of premultiplied pixels onto a bitmap and of bitmaps into rows, all through the row
+// reducer's area averaging.
 #include "platform/Resample.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 
 #include "platform/BitmapStore.h"
 #include "platform/TBitmap.h"
@@ -17,25 +20,18 @@ std::uint32_t Premultiply(std::uint32_t argb) {
 
 namespace {
 
-// The premultiplied average of the source pixels under one destination pixel's taps.
-std::uint32_t AverageAt(const std::vector<std::uint32_t>& src, int sw, const std::vector<TTap>& yTaps,
-                        const std::vector<TTap>& xTaps) {
-    std::uint64_t sum[4] = {0, 0, 0, 0}, total = 0;
-    for (const TTap& ty : yTaps) {
-        const std::uint32_t* row = src.data() + std::size_t(ty.index) * sw;
-        for (const TTap& tx : xTaps) {
-            const std::uint64_t w = std::uint64_t(ty.weight) * tx.weight;
-            const std::uint32_t p = row[tx.index];
-            sum[0] += w * (p >> 24);
-            sum[1] += w * ((p >> 16) & 0xFF);
-            sum[2] += w * ((p >> 8) & 0xFF);
-            sum[3] += w * (p & 0xFF);
-            total += w;
-        }
-    }
-    std::uint32_t v = 0;
-    for (int c = 0; c < 4; ++c) v = (v << 8) | std::uint32_t((sum[c] + total / 2) / total);
-    return v;
+static_assert(std::endian::native == std::endian::little,
+              "a premultiplied 0xAARRGGBB pixel is read and written as the bytes B,G,R,A");
+
+const std::uint8_t* BytesOf(const std::uint32_t* pixels) { return reinterpret_cast<const std::uint8_t*>(pixels); }
+
+// `src` (sw x sh) through the one area-averaging reducer; each finished row of dw pixels goes to
+// rowAt(y) (nullptr skips the row).
+void Reduce(const std::vector<std::uint32_t>& src, int sw, int sh, int dw, int dh,
+            const std::function<std::uint32_t*(int y)>& rowAt) {
+    TRowReducer reducer(sw, sh, dw, dh, [&](int y) { return reinterpret_cast<std::uint8_t*>(rowAt(y)); },
+                        TReduceChannels::PremultipliedBgra);
+    for (int y = 0; y < sh; ++y) reducer.AddRow(BytesOf(src.data() + std::size_t(y) * sw), 4);
 }
 
 } // namespace
@@ -48,13 +44,14 @@ void StretchBlendPremultiplied(TBitmap& target, const TRect& dest, const std::ve
     const int y0 = std::max(dest.Top, 0), y1 = std::min(dest.Bottom, target.Height());
     if (x0 >= x1 || y0 >= y1) return;
 
-    std::vector<std::vector<TTap>> xTaps(std::size_t(x1 - x0));
-    for (int x = x0; x < x1; ++x)
-        xTaps[std::size_t(x - x0)] = AxisTaps(x - dest.Left, sw, dw);
-    for (int y = y0; y < y1; ++y) {
-        const std::vector<TTap> yTaps = AxisTaps(y - dest.Top, sh, dh);
+    // Rows finish in order: each visible row is blended when the reducer asks for the next one.
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(dw));
+    int pending = -1;
+    auto blendPending = [&] {
+        if (pending < 0) return;
+        const int y = dest.Top + pending;
         for (int x = x0; x < x1; ++x) {
-            const std::uint32_t v = AverageAt(src, sw, yTaps, xTaps[std::size_t(x - x0)]);
+            const std::uint32_t v = row[std::size_t(x - dest.Left)];
             const std::uint32_t a = v >> 24;
             if (a == 0) continue;
             const std::uint32_t dst = target.GetPixelARGB(x, y);
@@ -64,19 +61,22 @@ void StretchBlendPremultiplied(TBitmap& target, const TRect& dest, const std::ve
             };
             target.SetPixelARGB(x, y, (dst & 0xFF000000u) | (blend(16) << 16) | (blend(8) << 8) | blend(0));
         }
-    }
+        pending = -1;
+    };
+    Reduce(src, sw, sh, dw, dh, [&](int y) -> std::uint32_t* {
+        blendPending();
+        if (dest.Top + y < y0 || dest.Top + y >= y1) return nullptr;
+        pending = y;
+        return row.data();
+    });
+    blendPending();
 }
 
 std::vector<std::uint32_t> ScalePremultiplied(const std::vector<std::uint32_t>& src, int sw, int sh, int dw, int dh) {
     std::vector<std::uint32_t> out;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || src.size() < std::size_t(sw) * sh) return out;
     out.resize(std::size_t(dw) * dh);
-    std::vector<std::vector<TTap>> xTaps(static_cast<std::size_t>(dw));
-    for (int x = 0; x < dw; ++x) xTaps[std::size_t(x)] = AxisTaps(x, sw, dw);
-    for (int y = 0; y < dh; ++y) {
-        const std::vector<TTap> yTaps = AxisTaps(y, sh, dh);
-        for (int x = 0; x < dw; ++x) out[std::size_t(y) * dw + x] = AverageAt(src, sw, yTaps, xTaps[std::size_t(x)]);
-    }
+    Reduce(src, sw, sh, dw, dh, [&](int y) { return out.data() + std::size_t(y) * dw; });
     return out;
 }
 

@@ -1,7 +1,7 @@
 // Scaling of premultiplied 0xAARRGGBB pixels: area averaging when shrinking, nearest neighbour
 // when enlarging (each axis on its own), and the "over" blend of the result onto a bitmap; and a
-// bitmap of any format scaled row by row to B,G,R or B,G,R,A (the rule and the row reducer:
-// RowReducer.h).
+// bitmap of any format scaled row by row to B,G,R or B,G,R,A. All of it is the one rule of the
+// row reducer (RowReducer.h).
 #pragma once
 
 #include <cstdint>

@@ -26,7 +26,8 @@ std::vector<TTap> AxisTaps(int i, int s, int d) {
 
 TRowReducer::TRowReducer(int srcWidth, int srcHeight, int dstWidth, int dstHeight, RowAt rowAt,
                          TReduceChannels channels)
-    : srcHeight_(srcHeight), dstWidth_(dstWidth), channels_(int(channels)), rowAt_(std::move(rowAt)) {
+    : srcHeight_(srcHeight), dstWidth_(dstWidth), channels_(channels == TReduceChannels::Bgr ? 3 : 4),
+      weightedByAlpha_(channels == TReduceChannels::Bgra), rowAt_(std::move(rowAt)) {
     xStart_.reserve(std::size_t(dstWidth) + 1);
     for (int x = 0; x < dstWidth; ++x) {
         xStart_.push_back(int(xTaps_.size()));
@@ -52,9 +53,28 @@ TRowReducer::TRowReducer(int srcWidth, int srcHeight, int dstWidth, int dstHeigh
     line_.assign(std::size_t(dstWidth) * std::size_t(channels_), 0);
 }
 
+// The row reduced across with plain weights: each channel summed on its own.
+template <int Channels> void TRowReducer::ReduceAcross(const std::uint8_t* pixels, int step) {
+    static_assert(Channels == 3 || Channels == 4);
+    for (int x = 0; x < dstWidth_; ++x) {
+        std::uint64_t b = 0, g = 0, r = 0, a = 0;
+        for (int k = xStart_[std::size_t(x)]; k < xStart_[std::size_t(x) + 1]; ++k) {
+            const TTap& t = xTaps_[std::size_t(k)];
+            const std::uint8_t* p = pixels + std::size_t(t.index) * std::size_t(step);
+            b += std::uint64_t(t.weight) * p[0];
+            g += std::uint64_t(t.weight) * p[1];
+            r += std::uint64_t(t.weight) * p[2];
+            if constexpr (Channels == 4) a += std::uint64_t(t.weight) * p[3];
+        }
+        std::uint64_t* out = &line_[std::size_t(x) * Channels];
+        out[0] = b, out[1] = g, out[2] = r;
+        if constexpr (Channels == 4) out[3] = a;
+    }
+}
+
 void TRowReducer::AddRow(const std::uint8_t* pixels, int step) {
     if (Done()) return;
-    if (channels_ == 4) {
+    if (weightedByAlpha_) {
         // Colours weighted by their alpha: the sums are of premultiplied colours.
         for (int x = 0; x < dstWidth_; ++x) {
             std::uint64_t b = 0, g = 0, r = 0, a = 0;
@@ -70,20 +90,10 @@ void TRowReducer::AddRow(const std::uint8_t* pixels, int step) {
             std::uint64_t* out = &line_[std::size_t(x) * 4];
             out[0] = b, out[1] = g, out[2] = r, out[3] = a;
         }
-        AddReducedLine();
-        return;
-    }
-    for (int x = 0; x < dstWidth_; ++x) {
-        std::uint64_t b = 0, g = 0, r = 0;
-        for (int k = xStart_[std::size_t(x)]; k < xStart_[std::size_t(x) + 1]; ++k) {
-            const TTap& t = xTaps_[std::size_t(k)];
-            const std::uint8_t* p = pixels + std::size_t(t.index) * std::size_t(step);
-            b += std::uint64_t(t.weight) * p[0];
-            g += std::uint64_t(t.weight) * p[1];
-            r += std::uint64_t(t.weight) * p[2];
-        }
-        std::uint64_t* out = &line_[std::size_t(x) * 3];
-        out[0] = b, out[1] = g, out[2] = r;
+    } else if (channels_ == 4) {
+        ReduceAcross<4>(pixels, step);
+    } else {
+        ReduceAcross<3>(pixels, step);
     }
     AddReducedLine();
 }
@@ -124,13 +134,13 @@ void TRowReducer::AddBitRow(const std::uint8_t* bits, const std::uint8_t* zero, 
         }
         const std::uint64_t zeros = xTotal_[std::size_t(x)] - ones;
         std::uint64_t* out = &line_[std::size_t(x) * std::size_t(channels_)];
-        if (channels_ == 4) {
+        if (weightedByAlpha_) {
             const std::uint64_t za = zeros * zero[3], oa = ones * one[3];
             for (int c = 0; c < 3; ++c) out[c] = za * zero[c] + oa * one[c];
             out[3] = za + oa;
             continue;
         }
-        for (int c = 0; c < 3; ++c) out[c] = zeros * zero[c] + ones * one[c];
+        for (int c = 0; c < channels_; ++c) out[c] = zeros * zero[c] + ones * one[c];
     }
     AddReducedLine();
 }
@@ -139,14 +149,23 @@ void TRowReducer::AddReducedLine() {
     const int source = nextSource_++;
     for (const TTap& feed : yFeeds_[std::size_t(source)]) {
         // Destination rows open in order, so a row not open yet is the next one.
-        if (open_.empty() || open_.back().row < feed.index)
-            open_.push_back(Open{feed.index, std::vector<std::uint64_t>(line_.size(), 0)});
+        if (open_.empty() || open_.back().row < feed.index) {
+            // The sums of finished rows are used again: a picture's rows need no allocation each.
+            std::vector<std::uint64_t> sums;
+            if (!spareSums_.empty()) {
+                sums = std::move(spareSums_.back());
+                spareSums_.pop_back();
+            }
+            sums.assign(line_.size(), 0);
+            open_.push_back(Open{feed.index, std::move(sums)});
+        }
         Open& open = open_[std::size_t(feed.index - open_.front().row)];
         for (std::size_t i = 0; i < line_.size(); ++i)
             open.sums[i] += std::uint64_t(feed.weight) * line_[i];
     }
     while (!open_.empty() && lastSource_[std::size_t(open_.front().row)] <= source) {
         Finish(open_.front());
+        spareSums_.push_back(std::move(open_.front().sums));
         open_.pop_front();
     }
 }
@@ -155,7 +174,7 @@ void TRowReducer::Finish(Open& open) {
     std::uint8_t* out = rowAt_(open.row);
     if (!out) return;
     const std::uint64_t yTotal = yTotal_[std::size_t(open.row)];
-    if (channels_ == 4) {
+    if (weightedByAlpha_) {
         for (int x = 0; x < dstWidth_; ++x) {
             const std::uint64_t* sum = &open.sums[std::size_t(x) * 4];
             const std::uint64_t total = xTotal_[std::size_t(x)] * yTotal, coverage = sum[3];
@@ -167,11 +186,30 @@ void TRowReducer::Finish(Open& open) {
         }
         return;
     }
-    for (int x = 0; x < dstWidth_; ++x) {
+    if (channels_ == 4) FinishPlain<4>(open.sums.data(), yTotal, out);
+    else FinishPlain<3>(open.sums.data(), yTotal, out);
+}
+
+// Each channel's sum divided by the pixel's total weight, rounded. The total is 1 wherever both
+// axes grow, and small for icon-sized pictures: those sums are divided by multiplying with the
+// total's reciprocal, exact for 32-bit numbers (Lemire, Kaser and Kurz, "Faster remainder by
+// direct computation"), as division is most of the cost of a small picture.
+template <int Channels>
+void TRowReducer::FinishPlain(const std::uint64_t* sums, std::uint64_t yTotal, std::uint8_t* out) const {
+    std::uint64_t reciprocalOf = 0, reciprocal = 0;
+    for (int x = 0; x < dstWidth_; ++x, sums += Channels, out += Channels) {
         const std::uint64_t total = xTotal_[std::size_t(x)] * yTotal;
-        for (int c = 0; c < 3; ++c)
-            out[std::size_t(x) * 3 + std::size_t(c)] =
-                std::uint8_t((open.sums[std::size_t(x) * 3 + std::size_t(c)] + total / 2) / total);
+        if (total == 1) {
+            for (int c = 0; c < Channels; ++c) out[c] = std::uint8_t(sums[c]);
+        } else if (total <= kSmallTotal) { // sum + total / 2 is below 256 * total: 32 bits
+            if (total != reciprocalOf) reciprocalOf = total, reciprocal = ~std::uint64_t(0) / total + 1;
+            for (int c = 0; c < Channels; ++c) {
+                const auto n = static_cast<unsigned __int128>(sums[c] + total / 2);
+                out[c] = std::uint8_t((n * reciprocal) >> 64);
+            }
+        } else {
+            for (int c = 0; c < Channels; ++c) out[c] = std::uint8_t((sums[c] + total / 2) / total);
+        }
     }
 }
 

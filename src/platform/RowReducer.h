@@ -25,7 +25,9 @@ std::vector<TTap> AxisTaps(int i, int s, int d);
 // premultiplied). With alpha, each colour counts by its pixel's alpha while averaging, so the
 // colour hidden under transparent pixels never bleeds into the edge of what is visible; the
 // result holds straight colours again, and a pixel of alpha 0 comes out 0, 0, 0, 0.
-enum class TReduceChannels { Bgr = 3, Bgra = 4 };
+// PremultipliedBgra: B,G,R,A with the colours already multiplied by alpha, so all four channels
+// are averaged alike (the drawing code scales such pixels).
+enum class TReduceChannels { Bgr, Bgra, PremultipliedBgra };
 
 // Scales a picture of srcWidth x srcHeight pixels to dstWidth x dstHeight by area averaging
 // (nearest pixel on an axis that grows) while its rows arrive top row first, holding only the
@@ -38,7 +40,8 @@ public:
     TRowReducer(int srcWidth, int srcHeight, int dstWidth, int dstHeight, RowAt rowAt,
                 TReduceChannels channels = TReduceChannels::Bgr);
     // The next source row: pixels at `pixels`, each `step` bytes after the last: B,G,R (step 3,
-    // or 4 with the fourth byte unused), or B,G,R,A (step 4) for a reducer with alpha.
+    // or 4 with the fourth byte unused), or B,G,R,A (step 4) for a reducer with alpha, straight
+    // or premultiplied.
     void AddRow(const std::uint8_t* pixels, int step);
     // The next source row of one bit a pixel, leftmost pixel in the high bit, with the colours
     // of 0 and 1 (B,G,R, with A for a reducer with alpha): whole bytes are counted at once, so a
@@ -53,9 +56,13 @@ private:
     };
     void Finish(Open& open);
     void AddReducedLine(); // accumulates line_ into the destination rows it feeds
+    template <int Channels> void ReduceAcross(const std::uint8_t* pixels, int step);
+    template <int Channels> void FinishPlain(const std::uint64_t* sums, std::uint64_t yTotal, std::uint8_t* out) const;
+    static constexpr std::uint64_t kSmallTotal = 0xFFFFFFFFu / 256;
 
     int srcHeight_, dstWidth_;
-    int channels_;
+    int channels_;           // bytes a pixel: 3 or 4
+    bool weightedByAlpha_;   // TReduceChannels::Bgra
     RowAt rowAt_;
     std::vector<int> xStart_;       // taps of destination column x: xTaps_[xStart_[x] .. xStart_[x + 1])
     std::vector<TTap> xTaps_;
@@ -66,6 +73,7 @@ private:
     std::vector<int> lastSource_;   // per destination row
     std::vector<std::uint64_t> line_; // the current source row reduced across: dstWidth x channels
     std::deque<Open> open_;
+    std::vector<std::vector<std::uint64_t>> spareSums_;
     int nextSource_ = 0;
 };
 

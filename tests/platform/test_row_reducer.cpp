@@ -152,6 +152,45 @@ TEST(RowReducer, WithAlphaColoursCountByTheirAlphaAndHiddenOnesNeverShow) {
     EXPECT_EQ(std::vector<int>(one, one + 4), (std::vector<int>{0, 0, 255, 128}));
 }
 
+TEST(RowReducer, PremultipliedPicturesAverageEveryChannelAlike) {
+    std::mt19937 random(9);
+    const int sw = 37, sh = 23;
+    std::vector<std::uint32_t> src(std::size_t(sw) * sh);
+    for (auto& p : src) p = pixel::Premultiply(std::uint32_t(random()));
+    // Each channel on its own as the B of a B,G,R picture: the plain average of that channel.
+    for (auto [dw, dh] : {std::pair{16, 16}, std::pair{37, 5}, std::pair{50, 40}}) {
+        const std::vector<std::uint32_t> scaled = pixel::ScalePremultiplied(src, sw, sh, dw, dh);
+        ASSERT_EQ(scaled.size(), std::size_t(dw) * dh);
+        for (int shift : {0, 8, 16, 24}) {
+            Picture channel{sw, sh, std::vector<std::uint8_t>(std::size_t(sw) * sh * 3, 0)};
+            for (std::size_t i = 0; i < src.size(); ++i) channel.bgr[i * 3] = std::uint8_t(src[i] >> shift);
+            const Picture want = Reduce(channel, dw, dh);
+            for (std::size_t i = 0; i < scaled.size(); ++i)
+                ASSERT_EQ(std::uint8_t(scaled[i] >> shift), want.bgr[i * 3]) << dw << "x" << dh << " pixel " << i;
+        }
+    }
+}
+
+TEST(RowReducer, StretchBlendClipsToTheTargetAsIfDrawnWhole) {
+    std::mt19937 random(13);
+    const int sw = 11, sh = 7;
+    std::vector<std::uint32_t> src(std::size_t(sw) * sh);
+    for (auto& p : src) p = pixel::Premultiply(std::uint32_t(random()));
+    // The same backdrop under both: a target holding the whole destination, and a small target
+    // that the destination overhangs on every side.
+    const TRect whole{0, 0, 30, 20}, clipped{-6, -5, 24, 15};
+    TBitmap big(30, 20, TPixelFormat::pf32bit), small(18, 10, TPixelFormat::pf32bit);
+    for (int y = 0; y < big.Height(); ++y)
+        for (int x = 0; x < big.Width(); ++x) big.SetPixelARGB(x, y, std::uint32_t(random()));
+    for (int y = 0; y < small.Height(); ++y)
+        for (int x = 0; x < small.Width(); ++x) small.SetPixelARGB(x, y, big.GetPixelARGB(x + 6, y + 5));
+    pixel::StretchBlendPremultiplied(big, whole, src, sw, sh);
+    pixel::StretchBlendPremultiplied(small, clipped, src, sw, sh);
+    for (int y = 0; y < small.Height(); ++y)
+        for (int x = 0; x < small.Width(); ++x)
+            ASSERT_EQ(small.GetPixelARGB(x, y), big.GetPixelARGB(x + 6, y + 5)) << x << "," << y;
+}
+
 TEST(RowReducer, BitmapTransparencyBecomesAlpha) {
     // An 8-bit picture whose transparent colour is blue, and a 32-bit one with its own alpha.
     TBitmap keyed(4, 1, TPixelFormat::pf24bit);
