@@ -1,5 +1,5 @@
 # The two set-up commands of the README: `make run` and `make test`.
-.PHONY: run test build bench fuzz install package deps deps-test clean
+.PHONY: run test build bench fuzz install package check-format format lint deps deps-test clean
 
 PREFIX ?= /usr/local
 
@@ -32,6 +32,18 @@ package: deps
 	cmake --preset release -B build/package -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	cmake --build build/package
 	cd build/package && cpack -G DEB
+
+# Formatting (CI fails on a file that differs from .clang-format) and clang-tidy with .clang-tidy.
+check-format: deps-test
+	scripts/check-format
+
+format: deps-test
+	scripts/check-format --fix
+
+lint: deps-test
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug
+	scripts/lint build/debug
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null

@@ -126,7 +126,7 @@ void THTMLGenerator::WritePageFooter(std::string& page, int pageIndex) const {
     Line(page, std::string("</FONT> ]&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;[ ") + kFont + ">");
     Line(page, pageIndex == pages - 1
                    ? std::string("Next")
-                   : "<A HREF=\"" + Link(pageFiles_[static_cast<std::size_t>(pageIndex + 1)]) + "\">Next</A>");
+                   : "<A HREF=\"" + Link(pageFiles_[static_cast<std::size_t>(pageIndex) + 1]) + "\">Next</A>");
     Line(page, "</FONT> ]</TD></TR></TABLE></BODY></HTML>");
 }
 

@@ -36,7 +36,7 @@ TfrmCapture::TfrmCapture(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmCapt
     styles->addButton(ui->rbArea, csArea);
     styles->addButton(ui->rbWindow, csWindow);
     styles->addButton(ui->rbIcon, csIcon);
-    ShowInformation = [this](const QString& text) {
+    ShowInformation = [](const QString& text) {
         QMessageBox box(QMessageBox::Information, tr("Information"), text, QMessageBox::Ok);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         box.exec();

@@ -101,7 +101,7 @@ std::string FreeExportFileName(const std::string& dir, std::string name, const s
     for (int n = 0;; ++n) {
         const std::string end = tail + (n == 0 ? "" : "_" + std::to_string(n)) + extension;
         const std::size_t room = end.size() < kMaxFileNameBytes ? kMaxFileNameBytes - end.size() : 0;
-        const std::string candidate = folder + CutName(name, room) + end;
+        std::string candidate = folder + CutName(name, room) + end;
         if (!FileExists(candidate)) return candidate;
     }
 }

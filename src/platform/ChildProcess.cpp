@@ -48,6 +48,7 @@ bool TChildProcess::Start(const std::vector<std::string>& arguments, std::string
         return false;
     }
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const auto& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -430,7 +430,7 @@ class TXdgClassesRoot final : public TClassesRoot {
         auto verbOf = [](const std::string& id) { return id.substr(0, id.size() - 8); };
         if (parts.size() == 2) {
             TNode shell{handlers.defaultApp ? "Open" : "", {}};
-            if (handlers.defaultApp) shell.subKeys.push_back("Open");
+            if (handlers.defaultApp) shell.subKeys.emplace_back("Open");
             for (const auto& id : handlers.others)
                 shell.subKeys.push_back(verbOf(id));
             return shell;

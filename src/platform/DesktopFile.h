@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-using GKeyFile = struct _GKeyFile;
+using GKeyFile = struct _GKeyFile; // NOLINT(bugprone-reserved-identifier): GLib's own name for it
 
 namespace vellorin::xdg {
 

@@ -140,7 +140,7 @@ std::size_t TIniFile::FindKey(std::size_t header, std::string_view key) const {
 std::size_t TIniFile::SectionInsertPoint(std::size_t header) const {
     std::size_t at = header + 1;
     for (std::size_t i = header + 1; i < lines_.size(); ++i) {
-        std::string_view name, k, v;
+        std::string_view name;
         if (ParseHeader(lines_[i], name)) break;
         // Blank lines and comments that close a section stay after the new key.
         if (!TrimBlanks(lines_[i]).empty() && !TrimBlanks(lines_[i]).starts_with(';')) at = i + 1;

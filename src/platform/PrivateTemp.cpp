@@ -41,7 +41,7 @@ std::string UserTempFolder() {
 
 std::string PrivateTempFolder(std::string& error) {
     const std::string base = UserTempFolder();
-    const std::string fixed = base + "/vellorin-" + std::to_string(::geteuid());
+    std::string fixed = base + "/vellorin-" + std::to_string(::geteuid());
     if (::mkdir(fixed.c_str(), 0700) == 0 || errno == EEXIST) {
         if (IsOurPrivateFolder(fixed)) return fixed;
     }

@@ -1,6 +1,8 @@
 // Looking up windows in a snapshot of the window stack.
 #include "platform/uScreenWindows.h"
 
+#include <ranges>
+
 namespace vellorin {
 
 namespace {
@@ -9,8 +11,8 @@ bool Holds(const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && 
 
 const TScreenWindow* Deepest(const TScreenWindow& w, int x, int y) {
     // The topmost child holding the point wins, so children are searched from the top down.
-    for (auto it = w.Children.rbegin(); it != w.Children.rend(); ++it)
-        if (Holds(it->Rect, x, y)) return Deepest(*it, x, y);
+    for (const TScreenWindow& child : std::views::reverse(w.Children))
+        if (Holds(child.Rect, x, y)) return Deepest(child, x, y);
     return &w;
 }
 
