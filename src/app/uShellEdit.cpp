@@ -53,11 +53,6 @@ void ReplaceFirstNoCase(std::string& text, const std::string& find, const std::s
     if (at != std::string::npos) text.replace(at, find.size(), replacement);
 }
 
-std::string FileNamePart(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string CommandBaseName(const std::string& command) {
     std::string name = FileNamePart(ExtractProgramPath(command));
     auto dot = name.rfind('.');

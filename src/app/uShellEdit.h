@@ -8,6 +8,7 @@
 
 #include "app/uFileAssign.h"
 #include "platform/DesktopApps.h"
+#include "platform/PathNames.h" // FileNamePart, for the editor captions
 
 namespace vellorin {
 
@@ -21,8 +22,6 @@ std::string ExtractProgramPath(const std::string& commandLine);
 // `replacement`; the rest of the text keeps its letters as they are.
 void ReplaceFirstNoCase(std::string& text, const std::string& find, const std::string& replacement);
 
-// The part of a path after its last "/".
-std::string FileNamePart(const std::string& path);
 // The file-name part of ExtractProgramPath(command) without its extension.
 std::string CommandBaseName(const std::string& command);
 

@@ -10,18 +10,9 @@
 
 #include "io/uPlugIn.h"
 #include "platform/Files.h"
+#include "platform/PathNames.h"
 
 namespace vellorin::cli {
-
-namespace {
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-} // namespace
 
 std::string WhyUnreadable(const std::string& path) {
     // The platform's own check, so that the reason reads as the readers' messages do.
@@ -47,7 +38,7 @@ std::string WhyUnwritable(const std::string& path) {
         if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
         if (!S_ISREG(st.st_mode)) return "not a regular file";
     }
-    const std::string folder = FolderOf(target);
+    const std::string folder = FolderPart(target);
     const std::string reason = WhyNotWritableFolder(folder);
     return reason.empty() ? "" : folder + ": " + reason;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/PathNames.h" // FileNamePart names the pages and pictures in the progress
+
 namespace vellorin {
 
 // A name or title for an HTML page. The bytes are read as the view reads icon names (UTF-8 when
@@ -18,9 +20,6 @@ std::string UrlFileName(std::string_view fileName);
 
 // The text without leading and trailing blanks (spaces and control characters).
 std::string TrimBlanks(std::string_view text);
-
-// The part of a path after its last slash.
-std::string FileNamePart(std::string_view path);
 
 // Whether anything (a file, a folder, a dangling link) already has this name.
 bool PathExists(const std::string& path);

@@ -1,4 +1,4 @@
-// File name parts by the rules of std::filesystem::path.
+// Path parts, by the rules of std::filesystem::path where they agree with ours.
 #include "platform/PathNames.h"
 
 #include <filesystem>
@@ -12,6 +12,15 @@ std::string ExtractExt(const std::string& fileName) {
 
 std::string ExtractBaseName(const std::string& fileName) {
     return std::filesystem::path(fileName).stem().string();
+}
+
+std::string FileNamePart(std::string_view path) { return std::filesystem::path(path).filename().string(); }
+
+std::string FolderPart(std::string_view path) {
+    // Not parent_path(): a bare name lies in the current folder, which has a name of its own.
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) return ".";
+    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
 }
 
 } // namespace vellorin

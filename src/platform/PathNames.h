@@ -1,8 +1,9 @@
-// The parts of a file name: its extension and its name without folder and extension, as the
-// importers pick a file's format and name the icons read from it.
+// The parts of a path: its folder, its last component, that component's extension and its name
+// without the extension (the importers pick a file's format and name its icons by them).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vellorin {
 
@@ -11,5 +12,10 @@ namespace vellorin {
 std::string ExtractExt(const std::string& fileName);
 // The last component without its extension ("b.x" for "a/b.x.png", ".png" for "a/.png").
 std::string ExtractBaseName(const std::string& fileName);
+
+// The last component ("b.x.png" for "a/b.x.png"; empty for "a/").
+std::string FileNamePart(std::string_view path);
+// Everything before the last slash: "a" for "a/b", "/" for "/b", and "." for a bare name.
+std::string FolderPart(std::string_view path);
 
 } // namespace vellorin

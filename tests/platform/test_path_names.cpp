@@ -30,4 +30,18 @@ TEST(PathNames, ExtensionAndBaseNameOfTheLastComponent) {
     }
 }
 
+TEST(PathNames, FolderAndLastComponent) {
+    const char* const cases[][3] = {
+        // path, folder, last component
+        {"/usr/bin/vellorin", "/usr/bin", "vellorin"},
+        {"/vellorin.ini", "/", "vellorin.ini"},
+        {"vellorin.ini", ".", "vellorin.ini"},
+        {"out/", "out", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderPart(c[0]), c[1]) << c[0];
+        EXPECT_EQ(FileNamePart(c[0]), c[2]) << c[0];
+    }
+}
+
 } // namespace
