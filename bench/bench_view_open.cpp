@@ -7,8 +7,8 @@
 
 #include "app/fMain.h"
 #include "app/qt/Dialogs.h"
-#include "app/uConf.h"
 #include "formats/uICL.h"
+#include "settings/uConf.h"
 #include "view/qt/ImageListView2.h"
 
 using namespace vellorin;

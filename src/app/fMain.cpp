@@ -20,9 +20,9 @@
 #include <QVBoxLayout>
 
 #include "app/qt/Dialogs.h"
-#include "app/uConf.h"
 #include "app/uFileAssign.h"
 #include "icon/uNameText.h"
+#include "settings/uConf.h"
 #include "view/qt/ImageListView2.h"
 
 namespace vellorin {

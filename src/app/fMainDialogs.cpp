@@ -9,11 +9,11 @@
 
 #include "app/fMain.h"
 #include "app/qt/Dialogs.h"
-#include "app/uConf.h"
 #include "icon/uNameText.h"
 #include "io/fPlugInOpt.h"
 #include "io/uPlugIn.h"
 #include "platform/PrivateTemp.h"
+#include "settings/uConf.h"
 #include "view/qt/ImageListView2.h"
 
 namespace vellorin {

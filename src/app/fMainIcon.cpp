@@ -6,10 +6,10 @@
 
 #include "app/fMain.h"
 #include "app/qt/Dialogs.h"
-#include "app/uConf.h"
 #include "icon/uNameText.h"
 #include "io/uPlugIn.h"
 #include "platform/PrivateTemp.h"
+#include "settings/uConf.h"
 #include "view/qt/DragDropReport.h"
 #include "view/qt/ImageListView2.h"
 

@@ -4,9 +4,9 @@
 
 #include "app/qt/Dialogs.h"
 #include "app/qt/FixedDialog.h"
-#include "app/uConf.h"
 #include "app/uShellEdit.h"
 #include "io/uIconIO.h"
+#include "settings/uConf.h"
 #include "ui_fOptions.h"
 
 namespace vellorin {

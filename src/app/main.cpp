@@ -5,8 +5,8 @@
 #include <QIcon>
 
 #include "app/fMain.h"
-#include "app/uConf.h"
 #include "platform/TempFiles.h"
+#include "settings/uConf.h"
 
 int main(int argc, char** argv) {
     vellorin::InstallTempFileCleanup(); // a save stopped by a signal leaves no temporary file

@@ -1,9 +1,7 @@
 // Reading and writing one file type's description through the classes root.
 #include "app/uFileAssign.h"
 
-#include <climits>
-
-#include <unistd.h>
+#include "platform/ExecutablePath.h"
 
 namespace vellorin {
 
@@ -83,12 +81,6 @@ bool TFileAssign::Write() {
            WriteDefault(TypeName + "\\DefaultIcon", DefaultIcon) &&
            WriteDefault(TypeName + "\\Shell", "Open") &&
            WriteDefault(TypeName + "\\Shell\\Open\\Command", OpenCommand);
-}
-
-std::string ExecutablePath() {
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
 void SetupIclAssociation(TFileAssign& assign, const std::string& executablePath) {

@@ -45,9 +45,6 @@ class TFileAssign {
     TClassesRoot& root_;
 };
 
-// The full path of the running program.
-std::string ExecutablePath();
-
 // The ".icl" registration the main window writes: this program opens icon libraries.
 void SetupIclAssociation(TFileAssign& assign, const std::string& executablePath);
 // Writes that registration for the running program; false with the reason in `error`.

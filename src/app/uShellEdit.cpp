@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/uConf.h"
 #include "platform/ClassesRootXdgFiles.h"
+#include "settings/uConf.h"
 
 namespace vellorin {
 

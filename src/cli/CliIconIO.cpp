@@ -1,7 +1,7 @@
 #include "cli/CliIconIO.h"
 
-#include "app/uConf.h"
 #include "io/uIconIO.h"
+#include "settings/uConf.h"
 
 namespace vellorin::cli {
 

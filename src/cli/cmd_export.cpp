@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/uConf.h"
 #include "cli/CliText.h"
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
@@ -11,6 +10,7 @@
 #include "cli/IconSelection.h"
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
+#include "settings/uConf.h"
 
 namespace vellorin::cli {
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/uConf.h"
 #include "cli/CliIconIO.h"
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
@@ -14,6 +13,7 @@
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
 #include "io/uPlugIn.h"
+#include "settings/uConf.h"
 #include "view/uIconView2.h"
 
 namespace vellorin::cli {

@@ -1,14 +1,13 @@
-// SHA-256 of a byte block, for fingerprints of image pages.
+// SHA-256 fingerprints of image pages (vellorin-cli info --json), computed by nettle.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 
 namespace vellorin {
 
-std::array<std::uint8_t, 32> Sha256(std::span<const std::uint8_t> data);
-std::string Sha256Hex(std::span<const std::uint8_t> data); // lower-case hex
+// The SHA-256 digest of `data` in lower-case hex.
+std::string Sha256Hex(std::span<const std::uint8_t> data);
 
 } // namespace vellorin

@@ -4,10 +4,10 @@
 #include <QUrl>
 
 #include "app/qt/Dialogs.h"
-#include "app/uConf.h"
 #include "html/fGenerating.h"
 #include "html/uHTMLText.h"
 #include "io/ISee.h"
+#include "settings/uConf.h"
 #include "ui_fHTML.h"
 #include "view/uIconView2.h"
 #include "view/uStartFolder.h"

@@ -5,8 +5,8 @@
 #include <QUrl>
 
 #include "app/qt/Dialogs.h"
-#include "app/uConf.h"
 #include "io/ISee.h"
+#include "settings/uConf.h"
 #include "ui_fCamera.h"
 #include "view/uStartFolder.h"
 

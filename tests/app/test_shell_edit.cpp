@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "app/AppTestSupport.h"
-#include "app/uConf.h"
 #include "app/uShellEdit.h"
 #include "platform/ChildProcess.h"
 #include "platform/PrivateTemp.h"
+#include "settings/uConf.h"
 
 using namespace vellorin;
 using namespace vellorin::test;

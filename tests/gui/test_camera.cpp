@@ -11,10 +11,10 @@
 #include <QtTest>
 
 #include "app/fMain.h"
-#include "app/uConf.h"
 #include "gui/ScriptedDialogs.h"
 #include "icon/PageBuilder.h"
 #include "io/ISee.h"
+#include "settings/uConf.h"
 #include "view/fCamera.h"
 #include "view/qt/ImageListView2.h"
 

@@ -9,12 +9,12 @@
 #include <QtTest>
 
 #include "app/fMain.h"
-#include "app/uConf.h"
 #include "io/uSearchJob.h"
 #include "formats/uICL.h"
 #include "gui/ScriptedDialogs.h"
 #include "icon/PageBuilder.h"
 #include "io/fCapture.h"
+#include "settings/uConf.h"
 #include "view/qt/DragMimeData.h"
 #include "view/qt/ImageListView2.h"
 

@@ -14,12 +14,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/uConf.h"
 #include "formats/uICL.h"
 #include "gui/ScriptedDialogs.h"
 #include "html/fGenerating.h"
 #include "html/fHTML.h"
 #include "icon/PageBuilder.h"
+#include "settings/uConf.h"
 #include "view/uIconView2.h"
 
 using namespace vellorin;

@@ -6,11 +6,11 @@
 #include <QtTest>
 
 #include "app/fMain.h"
-#include "app/uConf.h"
 #include "formats/uICL.h"
 #include "gui/ScriptedDialogs.h"
 #include "icon/PageBuilder.h"
 #include "platform/PrivateTemp.h"
+#include "settings/uConf.h"
 #include "view/qt/ImageListView2.h"
 
 using namespace vellorin;

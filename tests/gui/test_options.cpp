@@ -12,9 +12,9 @@
 
 #include "app/fMain.h"
 #include "app/fOptions.h"
-#include "app/uConf.h"
 #include "gui/ScriptedDialogs.h"
 #include "io/uIconIO.h"
+#include "settings/uConf.h"
 
 using namespace vellorin;
 

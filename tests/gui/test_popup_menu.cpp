@@ -8,9 +8,9 @@
 #include <QtTest>
 
 #include "app/fMain.h"
-#include "app/uConf.h"
 #include "gui/ScriptedDialogs.h"
 #include "icon/PageBuilder.h"
+#include "settings/uConf.h"
 #include "view/qt/ImageListView2.h"
 
 using namespace vellorin;

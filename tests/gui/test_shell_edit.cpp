@@ -14,9 +14,9 @@
 
 #include "app/fMain.h"
 #include "app/fShellEdit.h"
-#include "app/uConf.h"
 #include "gui/ScriptedDialogs.h"
 #include "icon/PageBuilder.h"
+#include "settings/uConf.h"
 #include "view/qt/ImageListView2.h"
 
 using namespace vellorin;

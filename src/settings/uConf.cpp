@@ -1,5 +1,5 @@
 // The settings object: registration of every entry, the reading rules, and the single load and save.
-#include "app/uConf.h"
+#include "settings/uConf.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,20 +8,15 @@
 
 #include <unistd.h>
 
-#include "app/uFileAssign.h"
+#include "platform/ExecutablePath.h"
 #include "platform/IniFile.h"
+#include "platform/PathNames.h"
 
 namespace vellorin {
 
 namespace {
 
 TConfig* g_config = nullptr;
-
-std::string FolderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string TextOf(const TConfigItem& item) {
     switch (item.Kind) {
@@ -40,12 +35,7 @@ int StoredViewMode(std::int32_t stored) {
 }
 
 std::string ExecutableIniPath(const std::string& executablePath) {
-    auto slash = executablePath.find_last_of('/');
-    auto dot = executablePath.find_last_of('.');
-    std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
-                           ? executablePath.substr(0, dot)
-                           : executablePath;
-    return stem + ".ini";
+    return std::filesystem::path(executablePath).replace_extension(".ini").string();
 }
 
 std::string SettingsFilePath() { return SettingsFilePathFor(ExecutablePath()); }
@@ -56,7 +46,7 @@ std::string SettingsFilePathFor(const std::string& exe) {
     // already: a program in /usr/bin run by root must not start writing /usr/bin/vellorin.ini.
     if (!exe.empty()) {
         const std::string beside = ExecutableIniPath(exe);
-        if (::access(beside.c_str(), F_OK) == 0 && ::access(FolderOf(exe).c_str(), W_OK) == 0) return beside;
+        if (::access(beside.c_str(), F_OK) == 0 && ::access(FolderPart(exe).c_str(), W_OK) == 0) return beside;
     }
     std::string config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
@@ -187,7 +177,7 @@ bool TConfig::Save(std::string* error) {
     }
     // The folder of the per-user file may not exist yet.
     std::error_code ec;
-    std::filesystem::create_directories(FolderOf(fileName_), ec);
+    std::filesystem::create_directories(FolderPart(fileName_), ec);
     if (!ini.Save(error)) return false;
     for (auto& item : items_) item->LoadedText = TextOf(*item);
     return true;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/AppTestSupport.h"
-#include "app/uConf.h"
 #include "io/uExportOptions.h"
+#include "settings/uConf.h"
 
 using namespace vellorin;
 using namespace vellorin::test;
