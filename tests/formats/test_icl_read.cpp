@@ -136,6 +136,7 @@ struct NamesCase {
     std::vector<std::string> Strings;
     std::vector<std::string> Expected;
 };
+void PrintTo(const NamesCase& c, std::ostream* os) { *os << "ICL names list, " << c.Label; }
 
 class IclNames : public ::testing::TestWithParam<NamesCase> {};
 
@@ -241,6 +242,7 @@ struct MessageCase {
     Bytes File;
     std::string Expected;
 };
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << "ICL file, " << c.Label; }
 
 class IclMessages : public ::testing::TestWithParam<MessageCase> {};
 

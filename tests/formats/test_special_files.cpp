@@ -82,6 +82,7 @@ struct FileCase {
     const char* OpenText; // the reader's own text for a file it cannot open ("%s" the file)
     const char* ReadText;
 };
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.Label; }
 
 const FileCase kFiles[] = {
     {"PeLibrary", TReader::Library, PeLibrary, "lib.icl", "Cannot open file: ", "Cannot read file: "},

@@ -43,6 +43,7 @@ struct PagingCase {
     int Icons;
     int Pages;
 };
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << c.Name << ": " << c.Icons << " icons on " << c.Pages << " pages"; }
 
 class GeneratorPaging : public ::testing::TestWithParam<PagingCase> {};
 

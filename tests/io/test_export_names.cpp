@@ -36,6 +36,7 @@ struct CleaningCase {
     std::string Exported; // CleanFileNamePart(Name, Export)
     std::string Dragged;  // CleanFileNamePart(Name, DragOut)
 };
+void PrintTo(const CleaningCase& c, std::ostream* os) { *os << c.Label; }
 
 class NameCleaning : public ::testing::TestWithParam<CleaningCase> {};
 

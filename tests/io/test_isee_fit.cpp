@@ -61,6 +61,7 @@ struct Case {
     int worst;     // the largest difference of a channel from the whole picture reduced
     double mean;   // and the mean difference
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.ext << " " << c.w << "x" << c.h << ", " << c.name; }
 
 class FittedLoad : public ::testing::TestWithParam<Case> {};
 

@@ -130,6 +130,7 @@ struct ChangeCase {
     const char* Label;
     TChange Change;
 };
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.Label; }
 
 class ReadWhileChanging : public ::testing::TestWithParam<ChangeCase> {};
 
@@ -192,6 +193,7 @@ struct LinkCase {
     std::string Replaced;                                   // the regular file that gets the bytes
     bool TargetExists;
 };
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.Label; }
 
 class SaveThroughLink : public ::testing::TestWithParam<LinkCase> {};
 

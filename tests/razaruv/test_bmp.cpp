@@ -40,6 +40,7 @@ struct PeerCase {
     const char* options;
     std::uint32_t expectBits;
 };
+void PrintTo(const PeerCase& c, std::ostream* os) { *os << "BMP " << c.name; }
 
 class BmpFromPeer : public ::testing::TestWithParam<PeerCase> {};
 

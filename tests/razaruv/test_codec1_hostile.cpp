@@ -87,11 +87,15 @@ std::vector<std::uint8_t> TinyAni() {
 
 struct Sample {
     const char* name;
+    const char* format;
     Loader load;
     std::vector<std::uint8_t> (*make)();
     // Header fields to overwrite, one damaged file each.
     std::vector<std::vector<std::uint8_t>> (*damage)(const std::vector<std::uint8_t>&);
 };
+// CTest names the cases by what this prints: the format and the sample, the same at every build
+// (a struct's own bytes hold pointers).
+void PrintTo(const Sample& c, std::ostream* os) { *os << c.format << " " << c.name; }
 
 using Damaged = std::vector<std::vector<std::uint8_t>>;
 
@@ -212,21 +216,21 @@ Damaged AniDamage(const std::vector<std::uint8_t>& f) {
 }
 
 const Sample kSamples[] = {
-    {"bmp", bmp_load_image, [] { return Saved(bmp_save_image, 4, "bmp"); }, BmpDamage},
-    {"png", png_load_image, [] { return Saved(png_save_image, 24, "png"); }, PngDamage},
-    {"png_palette", png_load_image, [] { return Saved(png_save_image, 2, "png"); }, PngDamage},
-    {"jpeg", jpeg_load_image, [] { return Saved(jpeg_save_image, 24, "jpg", 75); }, JpegDamage},
-    {"tiff", tiff_load_image, [] { return Saved(tiff_save_image, 4, "tif"); }, TiffDamage},
-    {"tiff_rgb", tiff_load_image, [] { return Saved(tiff_save_image, 24, "tif"); }, TiffDamage},
-    {"gif", gif_load_image,
+    {"bmp", "BMP", bmp_load_image, [] { return Saved(bmp_save_image, 4, "bmp"); }, BmpDamage},
+    {"png", "PNG", png_load_image, [] { return Saved(png_save_image, 24, "png"); }, PngDamage},
+    {"png_palette", "PNG", png_load_image, [] { return Saved(png_save_image, 2, "png"); }, PngDamage},
+    {"jpeg", "JPEG", jpeg_load_image, [] { return Saved(jpeg_save_image, 24, "jpg", 75); }, JpegDamage},
+    {"tiff", "TIFF", tiff_load_image, [] { return Saved(tiff_save_image, 4, "tif"); }, TiffDamage},
+    {"tiff_rgb", "TIFF", tiff_load_image, [] { return Saved(tiff_save_image, 24, "tif"); }, TiffDamage},
+    {"gif", "GIF", gif_load_image,
      [] { return Peer("convert -size 4x3 xc:red \\( -size 2x2 xc:blue -repage +1+1 \\) gif:$Dv"); },
      GifDamage},
-    {"jbig", jbig_load_image,
+    {"jbig", "JBIG", jbig_load_image,
      [] { return Peer("convert -size 16x4 pattern:checkerboard -monochrome pbm:- | pbmtojbg > $Dv"); },
      JbigDamage},
-    {"ico", ico_load_image, TinyIcon, IcoDamage},
-    {"cur", cur_load_image, TinyIcon, IcoDamage},
-    {"ani", ani_load_image, TinyAni, AniDamage},
+    {"ico", "ICO", ico_load_image, TinyIcon, IcoDamage},
+    {"cur", "CUR", cur_load_image, TinyIcon, IcoDamage},
+    {"ani", "ANI", ani_load_image, TinyAni, AniDamage},
 };
 
 class Codec1Damage : public ::testing::TestWithParam<Sample> {};

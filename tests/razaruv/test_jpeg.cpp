@@ -83,6 +83,7 @@ struct PeerCase {
     const char* options;
     std::uint32_t expectBits;
 };
+void PrintTo(const PeerCase& c, std::ostream* os) { *os << "JPEG " << c.name; }
 
 class JpegFromPeer : public ::testing::TestWithParam<PeerCase> {};
 

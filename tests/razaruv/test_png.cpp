@@ -10,6 +10,7 @@ struct DepthCase {
     std::uint32_t bits;
     bool alpha;
 };
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << "PNG " << c.name; }
 
 class PngDepth : public ::testing::TestWithParam<DepthCase> {};
 
@@ -50,6 +51,7 @@ struct PeerCase {
     bool alpha;
     int tolerance;
 };
+void PrintTo(const PeerCase& c, std::ostream* os) { *os << "PNG " << c.name; }
 
 class PngFromPeer : public ::testing::TestWithParam<PeerCase> {};
 

@@ -12,6 +12,7 @@ struct Case {
     bool grey;
     int storedType;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << "PNM " << c.name; }
 
 class PnmRoundTrip : public ::testing::TestWithParam<Case> {};
 

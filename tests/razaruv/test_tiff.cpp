@@ -11,6 +11,7 @@ struct DepthCase {
     std::uint32_t bits;
     bool greyPalette;
 };
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << "TIFF " << c.name; }
 
 class TiffDepth : public ::testing::TestWithParam<DepthCase> {};
 
@@ -80,6 +81,7 @@ struct PeerCase {
     std::uint32_t expectBits;
     bool alpha;
 };
+void PrintTo(const PeerCase& c, std::ostream* os) { *os << "TIFF " << c.name; }
 
 class TiffFromPeer : public ::testing::TestWithParam<PeerCase> {};
 
