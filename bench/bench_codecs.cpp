@@ -300,10 +300,8 @@ void BM_LibrarySave(benchmark::State& state) {
     if (format == 4) {
         ReadFileBytes(TheSamples().File(format, size), data);
     } else {
-        TBitmap b;
-        std::vector<std::uint8_t> file;
-        ReadFileBytes(TheSamples().File(4, size), file);
-        b.LoadFromBmpBytes(file);
+        TISeeBitmap b;
+        b.LoadFromFile(TheSamples().File(4, size));
         data.resize(std::size_t(size) * std::size_t(size) * 3);
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {

@@ -6,22 +6,14 @@
 // bitmap, whose rows are read too, and once more fitted to an icon page's size.
 // Run it with -malloc_limit_mb (for example 1024): no input may make one allocation that large.
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
 #include <unistd.h>
 
+#include "FuzzTempFile.h"
 #include "io/ISee.h"
 
 namespace {
-
-// A file name of this process's own, in memory-backed storage when there is one.
-const std::string& TempBase() {
-    static const std::string base = [] {
-        const char* dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        return std::string(dir) + "/fuzz_codecs_" + std::to_string(::getpid());
-    }();
-    return base;
-}
 
 volatile std::uint8_t g_sink;
 
@@ -56,11 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const vellorin::TISeeImageIO& format = table.Formats(data[0] % table.FormatCount());
     if (!format.LoadProc) return 0;
 
-    const std::string path = TempBase() + "." + format.Ext;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
+    const std::string path = fuzz::TempBase("fuzz_codecs") + "." + format.Ext;
+    if (!fuzz::WriteInput(path, data + 1, size - 1)) return 0;
 
     LPINFOSTR info = isirw_alloc_INFOSTR();
     if (info && format.LoadProc(path.c_str(), info) == ER_SUCCESS) ReadRecord(*info);

@@ -97,9 +97,6 @@ public:
     // A complete BMP file image (file header, info header, colour table, rows) of the bitmap in
     // its current format.
     std::vector<std::uint8_t> SaveToBmpBytes() const;
-    // Reads a BMP file image (1/4/8/16/24/32 bits, RLE4/RLE8, bit fields). False with a message in
-    // `error` on damaged or unsupported input; the bitmap is then unchanged.
-    bool LoadFromBmpBytes(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
     TCanvas& Canvas();
 

@@ -1,9 +1,11 @@
 // BMP/DIB: our saver and loader at every depth, files of every kind ImageMagick writes, RLE4
-// made by hand, and a packed DIB without the file header.
+// and other files made by hand (odd but readable, damaged, unsupported), and a packed DIB
+// without the file header.
 #include <sys/stat.h>
 
 #include <thread>
 
+#include "platform/ByteWriter.h"
 #include "razaruv/codec1_helpers.h"
 
 using namespace codec1;
@@ -72,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BmpFromPeer,
                                            PeerCase{"rle8", "-colors 100 -type palette -compress RLE BMP3:$F",
                                                     8},
                                            PeerCase{"rgb565", "-define bmp:subtype=RGB565 BMP:$F", 16},
-                                           PeerCase{"os2", "BMP2:$F", 24}),
+                                           PeerCase{"os2", "BMP2:$F", 24},
+                                           PeerCase{"rgb555", "-define bmp:subtype=RGB555 BMP:$F", 16},
+                                           PeerCase{"alpha32", "-alpha on -channel A -fx 0.5 BMP:$F", 32}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A 4 x 2 RLE4 bitmap made from the format's description: the bottom row is the run
@@ -127,6 +131,84 @@ TEST(BmpDib, PackedDibWithoutFileHeaderLoads) {
     Record img = Load(bmp_load_image, dir.File("a.dib"), &rc);
     ASSERT_EQ(rc, ER_SUCCESS);
     EXPECT_EQ(Pixels(img.get()), Pixels(src.get()));
+}
+
+// A hand-made file around raw pixel data (a negative height: top row first).
+std::vector<std::uint8_t> MakeBmp(int w, int h, int bits, std::uint32_t compression,
+                                  const std::vector<std::uint8_t>& colours, const std::vector<std::uint8_t>& data) {
+    vellorin::ByteWriter b;
+    b.u8('B'), b.u8('M');
+    b.u32le(std::uint32_t(54 + colours.size() + data.size()));
+    b.u32le(0);
+    b.u32le(std::uint32_t(54 + colours.size()));
+    b.u32le(40), b.i32le(w), b.i32le(h), b.u16le(1), b.u16le(std::uint16_t(bits));
+    b.u32le(compression), b.u32le(std::uint32_t(data.size())), b.u32le(0), b.u32le(0);
+    b.u32le(std::uint32_t(colours.size() / 4)), b.u32le(0);
+    b.bytes(colours);
+    b.bytes(data);
+    return std::move(b.buffer());
+}
+
+// Black, red, green and blue as B,G,R,0 colour table entries.
+const std::vector<std::uint8_t> kFour = {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};
+constexpr std::uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+
+std::vector<std::uint32_t> LoadPixels(const std::vector<std::uint8_t>& file, int* rc) {
+    TempDir dir;
+    WriteAll(dir.File("f.bmp"), file);
+    Record img = Load(bmp_load_image, dir.File("f.bmp"), rc);
+    return *rc == ER_SUCCESS ? Pixels(img.get()) : std::vector<std::uint32_t>{};
+}
+
+TEST(BmpHandMade, FourthBytesAtZeroMeanOpaqueAndTopDownRowsWithoutPixelOffset) {
+    int rc;
+    EXPECT_EQ(LoadPixels(MakeBmp(2, 1, 32, 0, {}, {1, 2, 3, 0, 4, 5, 6, 0}), &rc),
+              (std::vector<std::uint32_t>{0xFF030201u, 0xFF060504u}));
+    EXPECT_EQ(LoadPixels(MakeBmp(2, 1, 32, 0, {}, {1, 2, 3, 0, 4, 5, 6, 9}), &rc),
+              (std::vector<std::uint32_t>{0x00030201u, 0x09060504u})); // real alpha is kept
+
+    // Some writers leave the pixel offset at zero: the pixels follow the colour table.
+    std::vector<std::uint8_t> topDown = MakeBmp(1, -2, 24, 0, {}, {1, 2, 3, 0, 4, 5, 6, 0});
+    std::fill(topDown.begin() + 10, topDown.begin() + 14, std::uint8_t(0));
+    EXPECT_EQ(LoadPixels(topDown, &rc), (std::vector<std::uint32_t>{0xFF030201u, 0xFF060504u}));
+}
+
+TEST(BmpHandMade, RleRunsPastTheRowOrThePictureAreDropped) {
+    int rc;
+    // The bits may simply stop once every row is done.
+    EXPECT_EQ(LoadPixels(MakeBmp(2, 2, 8, 1, kFour, {2, 1, 0, 0, 2, 3, 0, 0}), &rc),
+              (std::vector<std::uint32_t>{kBlue, kBlue, kRed, kRed}));
+    // A run of 200 on a row of 2.
+    EXPECT_EQ(LoadPixels(MakeBmp(2, 1, 8, 1, kFour, {200, 1, 0, 0, 0, 1}), &rc),
+              (std::vector<std::uint32_t>{kRed, kRed}));
+    // A delta past the right edge, then rows past the top.
+    EXPECT_EQ(LoadPixels(MakeBmp(2, 1, 8, 1, kFour, {1, 3, 0, 2, 250, 0, 5, 1, 0, 2, 0, 9, 4, 2, 0, 1}), &rc),
+              (std::vector<std::uint32_t>{kBlue, kBlack}));
+}
+
+TEST(BmpHandMade, DamagedAndUnsupportedFilesAreRefused) {
+    struct Bad {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Bad bad[] = {
+        {"huge", MakeBmp(30000, 30000, 24, 0, {}, {1, 2, 3, 4})},
+        {"large but no rows", MakeBmp(10000, 10000, 8, 0, kFour, {1, 2, 3, 4})},
+        {"RLE claiming 400 M pixels", MakeBmp(20000, 20000, 8, 1, kFour, {0, 1})},
+        {"too wide", MakeBmp(40000, 1, 8, 0, kFour, std::vector<std::uint8_t>(40000))},
+        {"min int height", MakeBmp(1, INT32_MIN, 24, 0, {}, {0, 0, 0, 0})},
+        {"zero width", MakeBmp(0, 1, 24, 0, {}, {})},
+        {"bit count 7", MakeBmp(1, 1, 7, 0, {}, {0, 0, 0, 0})},
+        {"RLE8 on 24 bits", MakeBmp(1, 1, 24, 1, {}, {0, 1})},
+        {"JPEG inside", MakeBmp(1, 1, 24, 4, {}, {0, 1})},
+        {"RLE8 ending before its last row", MakeBmp(2, 2, 8, 1, kFour, {2, 1, 0, 0})},
+        {"RLE8 absolute past the end", MakeBmp(2, 2, 8, 1, kFour, {0, 9, 1, 1})},
+    };
+    for (const Bad& b : bad) {
+        int rc;
+        EXPECT_TRUE(LoadPixels(b.bytes, &rc).empty()) << b.name;
+        EXPECT_NE(rc, ER_SUCCESS) << b.name;
+    }
 }
 
 TEST(BmpErrors, MissingFileAndForeignFileGiveTheirCodes) {
