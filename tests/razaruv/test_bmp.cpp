@@ -186,6 +186,16 @@ TEST(BmpHandMade, RleRunsPastTheRowOrThePictureAreDropped) {
               (std::vector<std::uint32_t>{kBlue, kBlack}));
 }
 
+// An RLE DIB paints at most 128 pixels per byte (255 per two-byte run): a picture that claims
+// more is refused before anything is allocated.
+TEST(BmpHandMade, RlePicturesAreHeldToWhatTheirBytesCanPaint) {
+    // The DIB part is 40 + 16 + 2 = 58 bytes: 7424 pixels are the most it can paint.
+    int rc;
+    EXPECT_EQ(LoadPixels(MakeBmp(7424, 1, 8, 1, kFour, {0, 1}), &rc).size(), 7424u);
+    EXPECT_TRUE(LoadPixels(MakeBmp(7425, 1, 8, 1, kFour, {0, 1}), &rc).empty());
+    EXPECT_EQ(rc, ER_BADIMAGE);
+}
+
 TEST(BmpHandMade, DamagedAndUnsupportedFilesAreRefused) {
     struct Bad {
         const char* name;
