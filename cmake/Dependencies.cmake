@@ -8,6 +8,8 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 # Desktop entries and mimeapps.list are read with GLib's key-file parser, as the desktop reads them.
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+# SHA-256 fingerprints of image pages (vellorin-cli info --json).
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 find_library(JBIG_LIBRARY NAMES jbig REQUIRED)
 find_path(JBIG_INCLUDE_DIR NAMES jbig.h REQUIRED)
 add_library(jbig::jbig UNKNOWN IMPORTED)
