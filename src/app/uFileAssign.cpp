@@ -1,33 +1,11 @@
 // Reading and writing one file type's description through the classes root.
 #include "app/uFileAssign.h"
 
+#include "platform/BlankText.h"
 #include "platform/ExecutablePath.h"
+#include "platform/IniFile.h"
 
 namespace vellorin {
-
-namespace {
-
-// Blanks and control characters go from both ends.
-std::string Trim(const std::string& s) {
-    auto keep = [](char c) { return static_cast<unsigned char>(c) > ' '; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && !keep(s[b]))
-        ++b;
-    while (e > b && !keep(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
-} // namespace
 
 TFileAssign::TFileAssign(const std::string& extension) : TFileAssign(extension, ClassesRoot()) {}
 
@@ -60,13 +38,13 @@ bool TFileAssign::Read() {
     if (!ReadDefault(TypeName + "\\DefaultIcon", DefaultIcon)) return false;
     std::string shell = TypeName + "\\Shell";
     if (!root_.OpenKey(shell)) return Fail("Open key failed");
-    const std::string type = Trim(TypeName);
+    const std::string type = TrimBlanks(TypeName);
     for (const auto& verb : root_.SubKeys(shell)) {
         std::string caption, command;
-        std::string verbKey = type + "\\Shell\\" + Trim(verb);
+        std::string verbKey = type + "\\Shell\\" + TrimBlanks(verb);
         if (!ReadDefault(verbKey, caption)) return false;
         if (!ReadDefault(verbKey + "\\Command", command)) return false;
-        if (SameText(Trim(verb), "Open")) {
+        if (SameTextAscii(TrimBlanks(verb), "Open")) {
             OpenCommand = command;
         } else {
             verbs_.push_back(std::make_unique<TShellCmdItem>(TShellCmdItem{verb, caption, command}));

@@ -3,20 +3,14 @@
 
 #include <algorithm>
 
+#include "platform/BlankText.h"
 #include "platform/ClassesRootXdgFiles.h"
+#include "platform/IniFile.h"
 #include "settings/uConf.h"
 
 namespace vellorin {
 
 namespace {
-
-std::string TrimBlanks(const std::string& s) {
-    auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-bool SameTextNoCase(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
 
 // Where a file placeholder starts in `text`: "%1", or a desktop entry's file field code.
 std::size_t FindPlaceholder(const std::string& text) {
@@ -78,7 +72,8 @@ std::vector<TIconShellEditItem> EditorCandidates(const TFileAssign& icoType, con
     }
     for (int i = 0; i < icoType.VerbCount(); ++i) {
         const TShellCmdItem& verb = icoType.Verbs(i);
-        if (!TrimBlanks(verb.Command).empty()) items.push_back(MakeEditorItem(verb.Command, verb.Caption, apps));
+        if (!TrimBlanks(verb.Command).empty())
+            items.push_back(MakeEditorItem(verb.Command, verb.Caption, apps));
     }
     return items;
 }
@@ -86,11 +81,13 @@ std::vector<TIconShellEditItem> EditorCandidates(const TFileAssign& icoType, con
 int FindEditorItem(const std::vector<TIconShellEditItem>& items, const std::string& command) {
     const std::string wanted = TrimBlanks(command);
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (SameTextNoCase(TrimBlanks(items[i].Command), wanted)) return static_cast<int>(i);
+        if (SameTextAscii(TrimBlanks(items[i].Command), wanted)) return static_cast<int>(i);
     return -1;
 }
 
-std::string CommandForProgramFile(const std::string& path) { return "\"" + path + "\""; }
+std::string CommandForProgramFile(const std::string& path) {
+    return "\"" + path + "\"";
+}
 
 TEditorLaunch BuildEditorLaunch(const std::string& command, const std::string& file) {
     TEditorLaunch launch;

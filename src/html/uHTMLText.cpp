@@ -1,12 +1,11 @@
 // Escaping for the generated pages.
 #include "html/uHTMLText.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 
+#include <sys/stat.h>
+
 #include "icon/uNameText.h"
-#include "platform/BlankText.h"
 
 namespace vellorin {
 
@@ -31,13 +30,23 @@ std::string HtmlText(std::string_view bytes) {
     for (std::size_t i = 0; i < utf8.size();) {
         const char32_t c = NextCodePoint(utf8, i);
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
-            if (c < 0x80) out += static_cast<char>(c);
-            else out += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+            if (c < 0x80)
+                out += static_cast<char>(c);
+            else
+                out += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
         }
     }
     return out;
@@ -60,13 +69,6 @@ std::string UrlFileName(std::string_view fileName) {
         }
     }
     return out;
-}
-
-std::string TrimBlanks(std::string_view text) {
-    std::size_t first = 0, last = text.size();
-    while (first < last && IsBlankChar(text[first])) ++first;
-    while (last > first && IsBlankChar(text[last - 1])) --last;
-    return std::string(text.substr(first, last - first));
 }
 
 bool PathExists(const std::string& path) {

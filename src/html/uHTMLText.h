@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/BlankText.h" // TrimBlanks, for titles, names and folders typed or stored
 #include "platform/PathNames.h" // FileNamePart names the pages and pictures in the progress
 
 namespace vellorin {
@@ -17,9 +18,6 @@ std::string HtmlText(std::string_view bytes);
 // A file name of the output folder as a relative link: every byte outside A-Z a-z 0-9 - . _ ~
 // is percent-encoded, so spaces, quotes and non-ASCII names survive in SRC and HREF values.
 std::string UrlFileName(std::string_view fileName);
-
-// The text without leading and trailing blanks (spaces and control characters).
-std::string TrimBlanks(std::string_view text);
 
 // Whether anything (a file, a folder, a dangling link) already has this name.
 bool PathExists(const std::string& path);
