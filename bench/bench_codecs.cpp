@@ -8,17 +8,17 @@
 //
 // libjpeg, libtiff and giflib are reached through the process's global symbol table: the codec
 // library has already loaded them, and the benchmark links only the core.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 #include "io/ISee.h"
@@ -30,8 +30,7 @@ using namespace vellorin;
 
 namespace {
 
-template <typename F>
-F Sym(const char* name) {
+template <typename F> F Sym(const char* name) {
     void* p = ::dlsym(RTLD_DEFAULT, name);
     if (!p) {
         std::fprintf(stderr, "bench_codecs: %s not loaded\n", name);
@@ -65,9 +64,10 @@ struct Samples {
                 }
             out.close();
             for (int f = 0; f < kFormats; ++f) {
-                std::string cmd = std::string("convert '") + ppm.string() + "' " + kImageMagickOptions[f] + " '" +
-                                  kImageMagickPrefix[f] + File(f, size) + "'";
-                if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "bench_codecs: %s failed\n", cmd.c_str());
+                std::string cmd = std::string("convert '") + ppm.string() + "' " + kImageMagickOptions[f] +
+                                  " '" + kImageMagickPrefix[f] + File(f, size) + "'";
+                if (std::system(cmd.c_str()) != 0)
+                    std::fprintf(stderr, "bench_codecs: %s failed\n", cmd.c_str());
             }
         }
     }
@@ -98,7 +98,8 @@ void DirectLoadPng(const std::string& file, std::vector<std::uint8_t>& pixels) {
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     std::size_t row = png_get_rowbytes(png, info);
     pixels.resize(row * h);
-    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, pixels.data() + y * row, nullptr);
+    for (png_uint_32 y = 0; y < h; ++y)
+        png_read_row(png, pixels.data() + y * row, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
@@ -144,7 +145,8 @@ void DirectLoadTiff(const std::string& file, std::vector<std::uint8_t>& pixels) 
     TIFFGetField_(tif, TIFFTAG_IMAGELENGTH, &h);
     std::size_t row = std::size_t(TIFFScanlineSize_(tif));
     pixels.resize(row * h);
-    for (std::uint32_t y = 0; y < h; ++y) TIFFReadScanline_(tif, pixels.data() + y * row, y, 0);
+    for (std::uint32_t y = 0; y < h; ++y)
+        TIFFReadScanline_(tif, pixels.data() + y * row, y, 0);
     TIFFClose_(tif);
 }
 
@@ -160,7 +162,9 @@ void DirectLoadGif(const std::string& file, std::vector<std::uint8_t>& pixels) {
     DGifCloseFile_(gif, &error);
 }
 
-void DirectLoadBmp(const std::string& file, std::vector<std::uint8_t>& pixels) { ReadFileBytes(file, pixels); }
+void DirectLoadBmp(const std::string& file, std::vector<std::uint8_t>& pixels) {
+    ReadFileBytes(file, pixels);
+}
 
 void (*const kDirectLoad[])(const std::string&, std::vector<std::uint8_t>&) = {
     DirectLoadPng, DirectLoadJpeg, DirectLoadTiff, DirectLoadGif, DirectLoadBmp};
@@ -176,7 +180,8 @@ void DirectSavePng(const std::string& file, const std::vector<std::uint8_t>& rgb
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, rgb.data() + std::size_t(y) * std::size_t(w) * 3);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, rgb.data() + std::size_t(y) * std::size_t(w) * 3);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
@@ -206,7 +211,8 @@ void DirectSaveJpeg(const std::string& file, const std::vector<std::uint8_t>& rg
     jpeg_set_quality_(&cinfo, 75, TRUE); // the bridge's default quality
     jpeg_start_compress_(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW line = const_cast<JSAMPROW>(rgb.data() + std::size_t(cinfo.next_scanline) * std::size_t(w) * 3);
+        JSAMPROW line =
+            const_cast<JSAMPROW>(rgb.data() + std::size_t(cinfo.next_scanline) * std::size_t(w) * 3);
         jpeg_write_scanlines_(&cinfo, &line, 1);
     }
     jpeg_finish_compress_(&cinfo);
@@ -260,8 +266,8 @@ void BM_BridgeLoad(benchmark::State& state) {
 // The codec library's load entry, as a program using it without the bridge would call it.
 void BM_CodecEntryLoad(benchmark::State& state) {
     std::string file = TheSamples().File(int(state.range(0)), int(state.range(1)));
-    int (*const load[])(const char*, LPINFOSTR) = {png_load_image, jpeg_load_image, tiff_load_image, gif_load_image,
-                                                  bmp_load_image};
+    int (*const load[])(const char*, LPINFOSTR) = {png_load_image, jpeg_load_image, tiff_load_image,
+                                                   gif_load_image, bmp_load_image};
     for (auto _ : state) {
         LPINFOSTR info = isirw_alloc_INFOSTR();
         if (load[state.range(0)](file.c_str(), info) != ER_SUCCESS) state.SkipWithError("load failed");
@@ -310,9 +316,10 @@ void BM_LibrarySave(benchmark::State& state) {
                 p[0] = GetRValue(c), p[1] = GetGValue(c), p[2] = GetBValue(c);
             }
     }
-    void (*const save[])(const std::string&, const std::vector<std::uint8_t>&, int, int) = {
-        DirectSavePng, DirectSaveJpeg, DirectSaveTiff, nullptr, DirectSaveBmp};
-    for (auto _ : state) save[format](out, data, size, size);
+    void (*const save[])(const std::string&, const std::vector<std::uint8_t>&, int,
+                         int) = {DirectSavePng, DirectSaveJpeg, DirectSaveTiff, nullptr, DirectSaveBmp};
+    for (auto _ : state)
+        save[format](out, data, size, size);
     SetLabel(state);
 }
 

@@ -2,14 +2,13 @@
 // 10,000 images through the codec bridge alone: the pages, the names and the progress should add
 // little to the image writing. The generator runs both directly and on its worker thread with
 // every step handed to the GUI thread, as the progress dialog receives them.
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QEventLoop>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include "html/qt/HTMLGenThread.h"
@@ -34,9 +33,10 @@ struct Library {
         for (int i = 0; i < kIcons; ++i) {
             TQvIcon& icon = List.Add();
             for (int size : {16, kSize})
-                icon.AddPage(test::MakePage({.Width = size, .Height = size, .Bits = 8, .Fill = [i](std::size_t k) {
-                                                 return static_cast<std::uint8_t>((i * 31 + k * 7) & 0xFF);
-                                             }}));
+                icon.AddPage(
+                    test::MakePage({.Width = size, .Height = size, .Bits = 8, .Fill = [i](std::size_t k) {
+                                        return static_cast<std::uint8_t>((i * 31 + k * 7) & 0xFF);
+                                    }}));
             icon.SetName("Icon number " + std::to_string(i));
         }
         View.SetIconList(&List);
@@ -80,7 +80,8 @@ THTMLGenInputs PngInputs(const fs::path& folder) {
 }
 
 void CountImages(benchmark::State& state) {
-    state.counters["images/s"] = benchmark::Counter(double(kIcons), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["images/s"] =
+        benchmark::Counter(double(kIcons), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The generator's own images, drawn once: what the bridge alone has to write.

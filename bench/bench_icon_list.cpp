@@ -1,13 +1,13 @@
 // Duplicate removal on large lists (hashed against the pairwise scan), and the memory an icon
 // spends on holding its pages.
-#include <benchmark/benchmark.h>
-
 #include <atomic>
 #include <cstdlib>
-#include <malloc.h>
 #include <memory>
 #include <new>
 #include <random>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include "icon/uIconList.h"
 
@@ -24,7 +24,8 @@ std::vector<std::uint8_t> PageFor(std::uint32_t seed) {
     std::vector<std::uint8_t> page(40 + 1024 + 1024 + 128, 0);
     page[0] = 40, page[4] = 32, page[8] = 64, page[12] = 1, page[14] = 8;
     std::mt19937 rng(seed);
-    for (std::size_t i = 40 + 1024; i < page.size(); ++i) page[i] = static_cast<std::uint8_t>(rng());
+    for (std::size_t i = 40 + 1024; i < page.size(); ++i)
+        page[i] = static_cast<std::uint8_t>(rng());
     return page;
 }
 
@@ -32,7 +33,8 @@ std::vector<std::uint8_t> PageFor(std::uint32_t seed) {
 void FillList(TQvIconList& list, int n) {
     std::mt19937 rng(42);
     for (int i = 0; i < n; ++i) {
-        std::uint32_t seed = (i % 5 == 4 && i > 0) ? static_cast<std::uint32_t>(rng() % i) : static_cast<std::uint32_t>(i);
+        std::uint32_t seed =
+            (i % 5 == 4 && i > 0) ? static_cast<std::uint32_t>(rng() % i) : static_cast<std::uint32_t>(i);
         auto& icon = list.Add();
         icon.AddPage(PageFor(seed * 2));
         icon.AddPage(PageFor(seed * 2 + 1));
@@ -84,7 +86,8 @@ void BM_PageOverhead(benchmark::State& state) {
     for (auto _ : state) {
         auto icon = std::make_unique<TQvIcon>();
         long before = gLive;
-        for (int i = 0; i < pages; ++i) icon->AddPage(page);
+        for (int i = 0; i < pages; ++i)
+            icon->AddPage(page);
         overhead = (double(gLive - before) - double(page.size()) * pages) / pages;
     }
     state.counters["bytes_overhead_per_page"] = overhead;
@@ -104,4 +107,6 @@ void operator delete(void* p) noexcept {
     if (p) gLive -= static_cast<long>(malloc_usable_size(p) + 8);
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}

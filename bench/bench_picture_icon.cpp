@@ -3,19 +3,18 @@
 // peak resident size (from wait4) reported as the counter peak_MB. The goal for ours: peak memory
 // at most 1.2 times the decoded picture at four bytes a pixel plus 64 MB (the counter budget_MB),
 // and no more time than ImageMagick takes in the same run. Also the import alone, in process.
-#include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
@@ -51,7 +50,8 @@ struct Samples {
         }
         for (const char* ext : kExt) {
             const std::string cmd = "convert '" + ppm.string() + "' -quality 90 '" + File(ext) + "'";
-            if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "bench_picture_icon: %s failed\n", cmd.c_str());
+            if (std::system(cmd.c_str()) != 0)
+                std::fprintf(stderr, "bench_picture_icon: %s failed\n", cmd.c_str());
         }
         fs::remove(ppm);
     }
@@ -69,7 +69,8 @@ const Samples& TheSamples() {
 // resident size.
 bool RunProcess(const std::vector<std::string>& args, long& peakKb) {
     std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -109,7 +110,8 @@ void BM_ImageMagickIcon(benchmark::State& state) {
     const std::string in = TheSamples().File(kExt[state.range(0)]), out = TheSamples().Out("im.ico");
     long peakKb = 0;
     for (auto _ : state)
-        if (!RunProcess({"convert", in, "-resize", "128x128", out}, peakKb)) state.SkipWithError("convert failed");
+        if (!RunProcess({"convert", in, "-resize", "128x128", out}, peakKb))
+            state.SkipWithError("convert failed");
     Report(state, peakKb);
 }
 BENCHMARK(BM_ImageMagickIcon)->DenseRange(0, 1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,13 +1,13 @@
 // The folder job over a tree of 20,000 files, a tenth of them icon files, next to reading the
 // same files' bytes once.
-#include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <fstream>
 
-#include "io/uSearchJob.h"
+#include <benchmark/benchmark.h>
+
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
+#include "io/uSearchJob.h"
 #include "platform/Files.h"
 
 using namespace vellorin;
@@ -35,7 +35,8 @@ const fs::path& Tree() {
             fs::create_directories(folder);
             if (i % 10 == 0) {
                 std::ofstream(folder / ("icon" + std::to_string(i) + ".ico"), std::ios::binary)
-                    .write(reinterpret_cast<const char*>(ico.data()), static_cast<std::streamsize>(ico.size()));
+                    .write(reinterpret_cast<const char*>(ico.data()),
+                           static_cast<std::streamsize>(ico.size()));
             } else {
                 std::ofstream(folder / ("file" + std::to_string(i) + ".txt")) << text;
             }

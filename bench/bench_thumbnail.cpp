@@ -28,7 +28,8 @@ std::vector<std::uint8_t> MakePage(int size, int bits, std::uint32_t seed) {
     w.u32le(static_cast<std::uint32_t>(colors));
     w.u32le(0);
     const int bytes = colors * 4 + (size * bits + 31) / 32 * 4 * size + (size + 31) / 32 * 4 * size;
-    for (int i = 0; i < bytes; ++i) w.u8(static_cast<std::uint8_t>(seed * 31 + i));
+    for (int i = 0; i < bytes; ++i)
+        w.u8(static_cast<std::uint8_t>(seed * 31 + i));
     return w.buffer();
 }
 
@@ -62,8 +63,8 @@ Libraries& Libs() {
 
 void BM_CliThumbnail(benchmark::State& state) {
     const int icons = static_cast<int>(state.range(0));
-    const std::string cmd = std::string("'") + VELLORIN_CLI_PATH + "' thumbnail '" + Libs().File(icons) + "' '" +
-                            Libs().Dir + "/thumb.png'";
+    const std::string cmd = std::string("'") + VELLORIN_CLI_PATH + "' thumbnail '" + Libs().File(icons) +
+                            "' '" + Libs().Dir + "/thumb.png'";
     for (auto _ : state)
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("vellorin-cli thumbnail failed");
     state.counters["file_MB"] = double(std::filesystem::file_size(Libs().File(icons))) / 1e6;

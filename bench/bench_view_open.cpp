@@ -1,9 +1,9 @@
 // Opening a library of 10,000 icons in the main window until the first paint, next to reading
 // the same library alone.
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include "app/fMain.h"
 #include "app/qt/Dialogs.h"
@@ -19,7 +19,7 @@ constexpr int kIcons = 10000;
 
 // Dialogs that never show anything: the benchmark opens a clean library, so none is asked for.
 class SilentDialogs : public TDialogs {
-public:
+  public:
     void ShowMessage(const QString&) override {}
     TConfirmResult Confirm(const QString&) override { return TConfirmResult::No; }
     QStringList OpenFiles(const QString&, bool) override { return {}; }
@@ -49,7 +49,8 @@ std::vector<std::uint8_t> Page(int size, int bits, int seed) {
     std::vector<std::uint8_t> page(40 + colors * 4 + (row + maskRow) * size, 0);
     page[0] = 40, page[4] = static_cast<std::uint8_t>(size), page[8] = static_cast<std::uint8_t>(size * 2);
     page[12] = 1, page[14] = static_cast<std::uint8_t>(bits);
-    for (std::size_t i = 40; i < page.size(); ++i) page[i] = static_cast<std::uint8_t>(i * 31 + seed * 7);
+    for (std::size_t i = 40; i < page.size(); ++i)
+        page[i] = static_cast<std::uint8_t>(i * 31 + seed * 7);
     return page;
 }
 

@@ -17,15 +17,16 @@ namespace {
 
 volatile std::uint8_t g_sink;
 
-template <typename Image>
-void ReadImage(const Image& img) {
-    if (!img.pp_line_addr || img.width == 0 || img.height == 0 || img.bitcount == 0 || img.bitcount > 32) return;
+template <typename Image> void ReadImage(const Image& img) {
+    if (!img.pp_line_addr || img.width == 0 || img.height == 0 || img.bitcount == 0 || img.bitcount > 32)
+        return;
     std::uint64_t row = ((std::uint64_t(img.width) * img.bitcount + 31) / 32) * 4;
     std::uint8_t acc = 0;
     for (std::uint32_t y = 0; y < img.height; ++y) {
         const auto* line = static_cast<const std::uint8_t*>(img.pp_line_addr[y]);
         if (!line) continue;
-        for (std::uint64_t i = 0; i < row; ++i) acc ^= line[i];
+        for (std::uint64_t i = 0; i < row; ++i)
+            acc ^= line[i];
     }
     g_sink = acc;
 }
@@ -34,9 +35,11 @@ void ReadRecord(const INFOSTR& info) {
     ReadImage(info);
     std::uint32_t acc = 0;
     if (info.play_order)
-        for (std::uint32_t i = 0; i < info.play_number; ++i) acc ^= info.play_order[i];
+        for (std::uint32_t i = 0; i < info.play_number; ++i)
+            acc ^= info.play_order[i];
     std::uint32_t k = 0;
-    for (const SUBIMGBLOCK* b = info.psubimg; b && k + 1 < info.imgnumbers; b = b->next, ++k) ReadImage(*b);
+    for (const SUBIMGBLOCK* b = info.psubimg; b && k + 1 < info.imgnumbers; b = b->next, ++k)
+        ReadImage(*b);
     g_sink = static_cast<std::uint8_t>(acc);
 }
 
@@ -66,9 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int rowBytes = bitmap.RowBytes();
         for (int y = 0; y < bitmap.Height(); ++y) {
             const std::uint8_t* line = bitmap.ScanLine(y);
-            for (int i = 0; i < rowBytes; ++i) acc ^= line[i];
+            for (int i = 0; i < rowBytes; ++i)
+                acc ^= line[i];
         }
-        for (int k = 0; k < bitmap.SubImages.Count(); ++k) acc ^= std::uint8_t(bitmap.SubImages[k].Bitmap->Width());
+        for (int k = 0; k < bitmap.SubImages.Count(); ++k)
+            acc ^= std::uint8_t(bitmap.SubImages[k].Bitmap->Width());
         g_sink = acc;
     }
     ::unlink(path.c_str());

@@ -17,24 +17,31 @@ using namespace vellorin;
 namespace {
 
 // How much of a pixel lies inside a shape, from the signed distance to its edge.
-double Smooth(double distanceInside, double pixel) { return std::clamp(distanceInside / pixel + 0.5, 0.0, 1.0); }
+double Smooth(double distanceInside, double pixel) {
+    return std::clamp(distanceInside / pixel + 0.5, 0.0, 1.0);
+}
 
 // Shapes on a unit square centred at (0, 0): coverage of the pixel at (x, y) of size p.
 std::vector<std::pair<const char*, std::function<double(double, double, double)>>> Shapes() {
     return {
         {"Circle", [](double x, double y, double p) { return Smooth(0.42 - std::hypot(x, y), p); }},
-        {"Ring", [](double x, double y, double p) {
+        {"Ring",
+         [](double x, double y, double p) {
              double r = std::hypot(x, y);
              return std::min(Smooth(0.44 - r, p), Smooth(r - 0.26, p));
          }},
-        {"Square", [](double x, double y, double p) { return Smooth(0.36 - std::max(std::fabs(x), std::fabs(y)), p); }},
-        {"Diamond", [](double x, double y, double p) { return Smooth((0.46 - std::fabs(x) - std::fabs(y)) * 0.7, p); }},
-        {"Cross", [](double x, double y, double p) {
+        {"Square",
+         [](double x, double y, double p) { return Smooth(0.36 - std::max(std::fabs(x), std::fabs(y)), p); }},
+        {"Diamond",
+         [](double x, double y, double p) { return Smooth((0.46 - std::fabs(x) - std::fabs(y)) * 0.7, p); }},
+        {"Cross",
+         [](double x, double y, double p) {
              double bar = std::max(Smooth(0.12 - std::fabs(x), p) * Smooth(0.42 - std::fabs(y), p),
                                    Smooth(0.12 - std::fabs(y), p) * Smooth(0.42 - std::fabs(x), p));
              return bar;
          }},
-        {"Triangle", [](double x, double y, double p) {
+        {"Triangle",
+         [](double x, double y, double p) {
              double d = std::min(y + 0.36, (0.40 - y) * 0.55 - std::fabs(x) * 0.9);
              return Smooth(d, p);
          }},
@@ -46,16 +53,18 @@ struct Hue {
     int R, G, B;
 };
 
-const Hue kHues[] = {{"Red", 220, 40, 40},   {"Orange", 240, 140, 20}, {"Gold", 230, 190, 30},
-                     {"Green", 40, 170, 60}, {"Teal", 20, 150, 150},   {"Blue", 40, 90, 220},
+const Hue kHues[] = {{"Red", 220, 40, 40},     {"Orange", 240, 140, 20}, {"Gold", 230, 190, 30},
+                     {"Green", 40, 170, 60},   {"Teal", 20, 150, 150},   {"Blue", 40, 90, 220},
                      {"Violet", 140, 60, 200}, {"Grey", 110, 110, 120}};
 
 // A 32-bit page with alpha, its mask set where the shape leaves the pixel fully transparent.
-std::vector<std::uint8_t> Page32(int size, const std::function<double(double, double, double)>& shape, Hue hue) {
+std::vector<std::uint8_t> Page32(int size, const std::function<double(double, double, double)>& shape,
+                                 Hue hue) {
     ByteWriter w;
     const int maskRow = ((size + 31) / 32) * 4;
     w.u32le(40), w.i32le(size), w.i32le(size * 2), w.u16le(1), w.u16le(32), w.u32le(0);
-    w.u32le(static_cast<std::uint32_t>(size * size * 4 + maskRow * size)), w.i32le(0), w.i32le(0), w.u32le(0), w.u32le(0);
+    w.u32le(static_cast<std::uint32_t>(size * size * 4 + maskRow * size)), w.i32le(0), w.i32le(0), w.u32le(0),
+        w.u32le(0);
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(maskRow) * size, 0);
     const double pixel = 1.0 / size;
     for (int row = size - 1; row >= 0; --row) { // bottom-up
@@ -67,7 +76,9 @@ std::vector<std::uint8_t> Page32(int size, const std::function<double(double, do
             w.u8(static_cast<std::uint8_t>(std::min(255.0, hue.G * shade)));
             w.u8(static_cast<std::uint8_t>(std::min(255.0, hue.R * shade)));
             w.u8(static_cast<std::uint8_t>(a * 255 + 0.5));
-            if (a <= 0.0) mask[static_cast<std::size_t>(size - 1 - row) * maskRow + x / 8] |= std::uint8_t(0x80 >> (x % 8));
+            if (a <= 0.0)
+                mask[static_cast<std::size_t>(size - 1 - row) * maskRow + x / 8] |=
+                    std::uint8_t(0x80 >> (x % 8));
         }
     }
     w.bytes(mask);
@@ -75,8 +86,8 @@ std::vector<std::uint8_t> Page32(int size, const std::function<double(double, do
 }
 
 // An indexed page (4 or 8 bits) of the same picture over no background: the mask carries the shape.
-std::vector<std::uint8_t> PageIndexed(int size, int bits, const std::function<double(double, double, double)>& shape,
-                                      Hue hue) {
+std::vector<std::uint8_t> PageIndexed(int size, int bits,
+                                      const std::function<double(double, double, double)>& shape, Hue hue) {
     TBitmap bitmap(size, size, TPixelFormat::pf24bit);
     std::vector<bool> transparent(static_cast<std::size_t>(size) * size);
     const double pixel = 1.0 / size;
@@ -86,9 +97,11 @@ std::vector<std::uint8_t> PageIndexed(int size, int bits, const std::function<do
             double a = shape(cx, cy, pixel);
             transparent[static_cast<std::size_t>(y) * size + x] = a < 0.5;
             double shade = 1.0 - 0.35 * (cy + 0.5);
-            bitmap.SetPixel(x, y, a < 0.5 ? clBlack
-                                          : RGB(static_cast<std::uint8_t>(hue.R * shade), static_cast<std::uint8_t>(hue.G * shade),
-                                                static_cast<std::uint8_t>(hue.B * shade)));
+            bitmap.SetPixel(x, y,
+                            a < 0.5 ? clBlack
+                                    : RGB(static_cast<std::uint8_t>(hue.R * shade),
+                                          static_cast<std::uint8_t>(hue.G * shade),
+                                          static_cast<std::uint8_t>(hue.B * shade)));
         }
     bitmap.SetPixelFormat(bits == 4 ? TPixelFormat::pf4bit : TPixelFormat::pf8bit);
     TDibDescription desc;
@@ -96,8 +109,10 @@ std::vector<std::uint8_t> PageIndexed(int size, int bits, const std::function<do
     const int colors = 1 << bits;
     const int maskRow = ((size + 31) / 32) * 4;
     ByteWriter w;
-    w.u32le(40), w.i32le(size), w.i32le(size * 2), w.u16le(1), w.u16le(static_cast<std::uint16_t>(bits)), w.u32le(0);
-    w.u32le(static_cast<std::uint32_t>(rows.size() + maskRow * size)), w.i32le(0), w.i32le(0), w.u32le(0), w.u32le(0);
+    w.u32le(40), w.i32le(size), w.i32le(size * 2), w.u16le(1), w.u16le(static_cast<std::uint16_t>(bits)),
+        w.u32le(0);
+    w.u32le(static_cast<std::uint32_t>(rows.size() + maskRow * size)), w.i32le(0), w.i32le(0), w.u32le(0),
+        w.u32le(0);
     for (int i = 0; i < colors; ++i) {
         TRGBQuad q = i < static_cast<int>(desc.Colors.size()) ? desc.Colors[i] : TRGBQuad{};
         w.bytes(&q, 4);
@@ -107,7 +122,8 @@ std::vector<std::uint8_t> PageIndexed(int size, int bits, const std::function<do
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
             if (transparent[static_cast<std::size_t>(y) * size + x])
-                mask[static_cast<std::size_t>(size - 1 - y) * maskRow + x / 8] |= std::uint8_t(0x80 >> (x % 8));
+                mask[static_cast<std::size_t>(size - 1 - y) * maskRow + x / 8] |=
+                    std::uint8_t(0x80 >> (x % 8));
     w.bytes(mask);
     return w.buffer();
 }

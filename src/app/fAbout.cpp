@@ -13,6 +13,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmAbout) {
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TfrmAbout::~TfrmAbout() { delete ui; }
+TfrmAbout::~TfrmAbout() {
+    delete ui;
+}
 
 } // namespace vellorin

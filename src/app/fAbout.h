@@ -3,17 +3,19 @@
 
 #include <QDialog>
 
-namespace Ui { class TfrmAbout; }
+namespace Ui {
+class TfrmAbout;
+}
 
 namespace vellorin {
 
 class TfrmAbout : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmAbout(QWidget* parent = nullptr);
     ~TfrmAbout() override;
 
-private:
+  private:
     Ui::TfrmAbout* ui;
 };
 

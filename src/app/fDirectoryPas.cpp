@@ -14,7 +14,8 @@ TfrmDirectory::TfrmDirectory(QWidget* parent, bool withSubFolders, const QString
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     model_->setRootPath(QDir::rootPath());
     ui->shtreevDirectory->setModel(model_);
-    for (int column = 1; column < model_->columnCount(); ++column) ui->shtreevDirectory->hideColumn(column);
+    for (int column = 1; column < model_->columnCount(); ++column)
+        ui->shtreevDirectory->hideColumn(column);
     ui->ckSub->setVisible(withSubFolders);
     ui->ckSub->setChecked(false);
     connect(ui->shtreevDirectory->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -39,9 +40,13 @@ TfrmDirectory::TfrmDirectory(QWidget* parent, bool withSubFolders, const QString
     UpdateOK();
 }
 
-TfrmDirectory::~TfrmDirectory() { delete ui; }
+TfrmDirectory::~TfrmDirectory() {
+    delete ui;
+}
 
-bool TfrmDirectory::IncludeSubFolders() const { return !ui->ckSub->isHidden() && ui->ckSub->isChecked(); }
+bool TfrmDirectory::IncludeSubFolders() const {
+    return !ui->ckSub->isHidden() && ui->ckSub->isChecked();
+}
 
 void TfrmDirectory::SelectDirectory(const QString& path) {
     directory_ = path;
@@ -49,6 +54,8 @@ void TfrmDirectory::SelectDirectory(const QString& path) {
     UpdateOK();
 }
 
-void TfrmDirectory::UpdateOK() { ui->btnOK->setEnabled(!directory_.trimmed().isEmpty()); }
+void TfrmDirectory::UpdateOK() {
+    ui->btnOK->setEnabled(!directory_.trimmed().isEmpty());
+}
 
 } // namespace vellorin

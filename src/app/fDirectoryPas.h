@@ -6,13 +6,15 @@
 
 class QFileSystemModel;
 
-namespace Ui { class TfrmDirectory; }
+namespace Ui {
+class TfrmDirectory;
+}
 
 namespace vellorin {
 
 class TfrmDirectory : public QDialog {
     Q_OBJECT
-public:
+  public:
     // withSubFolders shows the "Include sub-directories" box, unticked; without it the tree
     // takes the box's height. An existing startFolder opens the tree there and is chosen.
     TfrmDirectory(QWidget* parent, bool withSubFolders, const QString& startFolder);
@@ -23,7 +25,7 @@ public:
     // Chooses a folder as a click in the tree does.
     void SelectDirectory(const QString& path);
 
-private:
+  private:
     void UpdateOK();
 
     Ui::TfrmDirectory* ui;

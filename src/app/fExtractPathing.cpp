@@ -94,11 +94,12 @@ void TfrmSearch::Start() {
         worker_ = std::make_unique<TSearchThread>(io_, files_);
     }
     // The worker's signals come from its own thread: they wait in this thread's event queue.
-    connect(worker_.get(), &TSearchThread::Progress, this,
-            [this] {
-                if (!refresh_.isActive()) refresh_.start();
-            },
-            Qt::QueuedConnection);
+    connect(
+        worker_.get(), &TSearchThread::Progress, this,
+        [this] {
+            if (!refresh_.isActive()) refresh_.start();
+        },
+        Qt::QueuedConnection);
     connect(worker_.get(), &QThread::finished, this, &TfrmSearch::JobFinished, Qt::QueuedConnection);
     worker_->start();
 }
@@ -111,7 +112,8 @@ void TfrmSearch::TakeProgress() {
     if (busy_ && !status.Path.empty()) ui->lbPath->setText(QString::fromLocal8Bit(status.Path.c_str()));
     ShowCounts(counts_);
     if (target_.Count() > before)
-        ui->imgIcon->setPixmap(Preview(target_.Items(target_.Count() - 1), palette().color(QPalette::Window)));
+        ui->imgIcon->setPixmap(
+            Preview(target_.Items(target_.Count() - 1), palette().color(QPalette::Window)));
 }
 
 void TfrmSearch::JobFinished() {
@@ -138,17 +140,23 @@ void TfrmSearch::ShowCounts(const TSearchCounts& counts) {
     ui->lbRetCount->setText(QString::number(counts.Icons));
 }
 
-void TfrmSearch::UpdateButton() { ui->btnCancel->setText(busy_ ? tr("&Cancel") : tr("&Close")); }
+void TfrmSearch::UpdateButton() {
+    ui->btnCancel->setText(busy_ ? tr("&Cancel") : tr("&Close"));
+}
 
 void TfrmSearch::CancelOrClose() {
-    if (busy_) worker_->RequestCancel();
-    else accept();
+    if (busy_)
+        worker_->RequestCancel();
+    else
+        accept();
 }
 
 void TfrmSearch::reject() {
     // Escape while a job runs stops it; once finished it closes the dialog.
-    if (busy_) worker_->RequestCancel();
-    else QDialog::reject();
+    if (busy_)
+        worker_->RequestCancel();
+    else
+        QDialog::reject();
 }
 
 void TfrmSearch::closeEvent(QCloseEvent* event) {

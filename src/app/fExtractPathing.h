@@ -5,14 +5,15 @@
 
 #include <QDialog>
 #include <QTimer>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "io/uSearchJob.h"
 
-namespace Ui { class TfrmSearch; }
+namespace Ui {
+class TfrmSearch;
+}
 
 namespace vellorin {
 
@@ -22,7 +23,7 @@ class TSearchThread;
 
 class TfrmSearch : public QDialog {
     Q_OBJECT
-public:
+  public:
     TfrmSearch(QWidget* parent, TIconIO& io, TQvIconList& target);
     // A job still running is stopped and waited for; the icons it found so far reach the target.
     ~TfrmSearch() override;
@@ -35,12 +36,12 @@ public:
     // Starts the job now (normally it starts when the dialog is first shown); Busy() until it ends.
     void Start();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
-private:
+  private:
     // Takes the worker's icons and status and shows them.
     void TakeProgress();
     void JobFinished();

@@ -34,7 +34,9 @@ constexpr int kStartHeight = 486;
 constexpr int kFormatBoxWidth = 144;
 const char* const kHelpPrompt = "For Help, press F1";
 
-QString FilePart(const QString& path) { return QFileInfo(path).fileName(); }
+QString FilePart(const QString& path) {
+    return QFileInfo(path).fileName();
+}
 
 } // namespace
 
@@ -80,7 +82,9 @@ TfrmMain::TfrmMain(TConfig& config, TDialogs* dialogs, QWidget* parent)
     UpdateActions();
 }
 
-TfrmMain::~TfrmMain() { qApp->removeEventFilter(this); }
+TfrmMain::~TfrmMain() {
+    qApp->removeEventFilter(this);
+}
 
 QAction* TfrmMain::MakeAction(const char* name, const QString& caption, const QString& hint,
                               const QKeySequence& shortcut) {
@@ -95,13 +99,15 @@ QAction* TfrmMain::MakeAction(const char* name, const QString& caption, const QS
 
 void TfrmMain::CreateActions() {
     QStyle* s = style();
-    auto* newAction = MakeAction("atFile_New", tr("&New"), tr("Create a new icon library"), QKeySequence("Ctrl+N"));
+    auto* newAction =
+        MakeAction("atFile_New", tr("&New"), tr("Create a new icon library"), QKeySequence("Ctrl+N"));
     newAction->setIcon(s->standardIcon(QStyle::SP_FileIcon));
     connect(newAction, &QAction::triggered, this, &TfrmMain::atFile_NewExecute);
     auto* open = MakeAction("atFile_Open", tr("&Open..."), tr("Open a icon library"), QKeySequence("Ctrl+O"));
     open->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
     connect(open, &QAction::triggered, this, &TfrmMain::atFile_OpenExecute);
-    auto* save = MakeAction("atFile_Save", tr("&Save"), tr("Save current icon library"), QKeySequence("Ctrl+S"));
+    auto* save =
+        MakeAction("atFile_Save", tr("&Save"), tr("Save current icon library"), QKeySequence("Ctrl+S"));
     save->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
     connect(save, &QAction::triggered, this, &TfrmMain::atFile_SaveExecute);
     connect(MakeAction("atFile_Saveas", tr("Save &as..."),
@@ -116,8 +122,9 @@ void TfrmMain::CreateActions() {
         recentActions_[tag] = MakeAction(name.toLatin1().constData(), QString(), QString());
         connect(recentActions_[tag], &QAction::triggered, this, [this, tag] { atFile_RecentExecute(tag); });
     }
-    auto* exit = MakeAction("atFile_Exit", tr("E&xit"), tr("Close the open icon library and then close the product"),
-                            QKeySequence("Alt+F4"));
+    auto* exit =
+        MakeAction("atFile_Exit", tr("E&xit"), tr("Close the open icon library and then close the product"),
+                   QKeySequence("Alt+F4"));
     exit->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
@@ -125,22 +132,24 @@ void TfrmMain::CreateActions() {
                            QKeySequence(Qt::Key_Delete));
     del->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
     connect(del, &QAction::triggered, this, &TfrmMain::atIcon_DeleteExecute);
-    connect(MakeAction("atIcon_Undelete", tr("&Undelete"), tr("Reinsert the icons you delete"), QKeySequence("Ctrl+Z")),
+    connect(MakeAction("atIcon_Undelete", tr("&Undelete"), tr("Reinsert the icons you delete"),
+                       QKeySequence("Ctrl+Z")),
             &QAction::triggered, this, &TfrmMain::atIcon_UndeleteExecute);
     connect(MakeAction("atIcon_SelectAll", tr("&Select all"), tr("selects all items in the window"),
                        QKeySequence("Ctrl+A")),
             &QAction::triggered, this, &TfrmMain::atIcon_SelectAllExecute);
-    connect(MakeAction("atIcon_InvertSelect", tr("&Invert select"), tr("Toggles the selected state of all items in the view")),
+    connect(MakeAction("atIcon_InvertSelect", tr("&Invert select"),
+                       tr("Toggles the selected state of all items in the view")),
             &QAction::triggered, this, &TfrmMain::atIcon_InvertSelectExecute);
-    connect(MakeAction("atIcon_Rename", tr("&Rename..."), tr("Renames the selected icon"), QKeySequence(Qt::Key_F2)),
+    connect(MakeAction("atIcon_Rename", tr("&Rename..."), tr("Renames the selected icon"),
+                       QKeySequence(Qt::Key_F2)),
             &QAction::triggered, this, &TfrmMain::atIcon_RenameExecute);
     const char* saveNames[] = {"atTool_SaveICO", "atTool_SaveBMP", "atTool_SaveJPG", "atTool_SavePNG"};
     const QString saveCaptions[] = {tr("Save as &ICO..."), tr("Save as &BMP..."), tr("Save as &JPG..."),
                                     tr("Save as &PNG...")};
-    const QString saveHints[] = {tr("Save current selected icons to  ICO files"),
-                                 tr("Save current selected icons to BMP files"),
-                                 tr("Save current selected icons to JPG files"),
-                                 tr("Save current selected icons to PNG files")};
+    const QString saveHints[] = {
+        tr("Save current selected icons to  ICO files"), tr("Save current selected icons to BMP files"),
+        tr("Save current selected icons to JPG files"), tr("Save current selected icons to PNG files")};
     for (int i = 0; i < 4; ++i) {
         saveActions_[i] = MakeAction(saveNames[i], saveCaptions[i], saveHints[i]);
         const int tag = i + 1;
@@ -148,40 +157,48 @@ void TfrmMain::CreateActions() {
     }
 
     connect(MakeAction("atTool_Files", tr("Extract icons from &files..."),
-                       tr("Extract icons from ICO, CUR, ICL, EXE, DLL, CPL, OCX files and add them into current library"),
+                       tr("Extract icons from ICO, CUR, ICL, EXE, DLL, CPL, OCX files and add them into "
+                          "current library"),
                        QKeySequence(Qt::Key_F6)),
             &QAction::triggered, this, &TfrmMain::atTool_FilesExecute);
     connect(MakeAction("atTool_Images", tr("Create icon from &images..."),
                        tr("Create icons from image files in 24 formats and add them into current library"),
                        QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, &TfrmMain::atTool_ImagesExecute);
-    auto* search = MakeAction("atTool_Search", tr("&Search icons..."),
-                              tr("Search icons in folder and add them into current library"), QKeySequence("Ctrl+F"));
+    auto* search =
+        MakeAction("atTool_Search", tr("&Search icons..."),
+                   tr("Search icons in folder and add them into current library"), QKeySequence("Ctrl+F"));
     search->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     connect(search, &QAction::triggered, this, &TfrmMain::atTool_SearchExecute);
-    connect(MakeAction("atTool_Clean", tr("&Eliminate duplicate icons"), tr("Eliminate duplicate icons from current library"),
-                       QKeySequence("Ctrl+L")),
+    connect(MakeAction("atTool_Clean", tr("&Eliminate duplicate icons"),
+                       tr("Eliminate duplicate icons from current library"), QKeySequence("Ctrl+L")),
             &QAction::triggered, this, &TfrmMain::atTool_CleanExecute);
     connect(MakeAction("atTool_Camera", tr("&Camera"), tr("Capture currently icon view to a bitmap..."),
                        QKeySequence("Shift+Ctrl+C")),
             &QAction::triggered, this, &TfrmMain::atTool_CameraExecute);
-    connect(MakeAction("atTool_HTMLGen", tr("&HTML Generator"), tr("Generate html file for currently selected icons"),
-                       QKeySequence("Shift+Ctrl+H")),
+    connect(MakeAction("atTool_HTMLGen", tr("&HTML Generator"),
+                       tr("Generate html file for currently selected icons"), QKeySequence("Shift+Ctrl+H")),
             &QAction::triggered, this, &TfrmMain::atTool_HTMLGenExecute);
 
     auto* modes = new QActionGroup(this);
-    modeActions_[vmDesktop] = MakeAction("atView_Desktop", tr("&Desktop mode (Large)"), tr("Displays a large icon"));
-    modeActions_[vmWindows] =
-        MakeAction("atView_Windows", tr("&Windows mode (Large && Small)"), tr("Displays both large and small icons"));
-    modeActions_[vmRaw] = MakeAction("atView_All", tr("&Raw mode"), tr("Displays all image formats included in each icon"));
-    modeActions_[vmSpecific] = MakeAction("atView_Species", tr("&Specific mode"), tr("Displays specific image"));
+    modeActions_[vmDesktop] =
+        MakeAction("atView_Desktop", tr("&Desktop mode (Large)"), tr("Displays a large icon"));
+    modeActions_[vmWindows] = MakeAction("atView_Windows", tr("&Windows mode (Large && Small)"),
+                                         tr("Displays both large and small icons"));
+    modeActions_[vmRaw] =
+        MakeAction("atView_All", tr("&Raw mode"), tr("Displays all image formats included in each icon"));
+    modeActions_[vmSpecific] =
+        MakeAction("atView_Species", tr("&Specific mode"), tr("Displays specific image"));
     const QString shortNames[4] = {tr("Desktop"), tr("Windows"), tr("Raw"), tr("Specific")};
     for (int mode = 0; mode < 4; ++mode) {
         modeActions_[mode]->setIconText(shortNames[mode]);
         modeActions_[mode]->setCheckable(true);
         modes->addAction(modeActions_[mode]);
-        if (mode == vmSpecific) connect(modeActions_[mode], &QAction::triggered, this, &TfrmMain::atView_SpeciesExecute);
-        else connect(modeActions_[mode], &QAction::triggered, this, [this, mode] { atView_ModeExecute(mode); });
+        if (mode == vmSpecific)
+            connect(modeActions_[mode], &QAction::triggered, this, &TfrmMain::atView_SpeciesExecute);
+        else
+            connect(modeActions_[mode], &QAction::triggered, this,
+                    [this, mode] { atView_ModeExecute(mode); });
     }
     connect(MakeAction("atView_SortName", tr("&Name"), tr("Sorts items by name")), &QAction::triggered, this,
             [this] { atView_SortExecute(skName); });
@@ -189,17 +206,21 @@ void TfrmMain::CreateActions() {
             &QAction::triggered, this, [this] { atView_SortExecute(skImageCount); });
     connect(MakeAction("atView_SortFormat", tr("Icon Format"), tr("Sorts items by specific image format")),
             &QAction::triggered, this, [this] { atView_SortExecute(skFormat); });
-    connect(MakeAction("atView_BackColor", tr("Change &background color..."), tr("Change background color...")),
-            &QAction::triggered, this, &TfrmMain::atView_BackColorExecute);
+    connect(
+        MakeAction("atView_BackColor", tr("Change &background color..."), tr("Change background color...")),
+        &QAction::triggered, this, &TfrmMain::atView_BackColorExecute);
 
-    auto* help = MakeAction("atHelp_Help", tr("&Help"), tr("Displays the Help Topics dialog box"), QKeySequence(Qt::Key_F1));
+    auto* help = MakeAction("atHelp_Help", tr("&Help"), tr("Displays the Help Topics dialog box"),
+                            QKeySequence(Qt::Key_F1));
     help->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
     connect(help, &QAction::triggered, this, &TfrmMain::atHelp_HelpExecute);
-    connect(MakeAction("atHelp_CheckNew", tr("Check for a &new version..."), tr("Check for the newest version")),
-            &QAction::triggered, this, &TfrmMain::atHelp_CheckNewExecute);
+    connect(
+        MakeAction("atHelp_CheckNew", tr("Check for a &new version..."), tr("Check for the newest version")),
+        &QAction::triggered, this, &TfrmMain::atHelp_CheckNewExecute);
     connect(MakeAction("atHelp_SendEmail", tr("Send &E-mail to author..."), tr("Send an email to author")),
             &QAction::triggered, this, &TfrmMain::atHelp_SendEmailExecute);
-    connect(MakeAction("atHelp_About", tr("&About..."), tr("Displays program information, version number and copyright")),
+    connect(MakeAction("atHelp_About", tr("&About..."),
+                       tr("Displays program information, version number and copyright")),
             &QAction::triggered, this, &TfrmMain::atHelp_AboutExecute);
     CreateDialogActions();
     CreateCaptureAction();
@@ -218,7 +239,8 @@ void TfrmMain::CreateMenus() {
     file->addSeparator();
     file->addAction(a("atFile_Options"));
     file->addSeparator();
-    for (QAction* recent : recentActions_) file->addAction(recent);
+    for (QAction* recent : recentActions_)
+        file->addAction(recent);
     file->addSeparator();
     file->addAction(a("atFile_Exit"));
 
@@ -234,7 +256,8 @@ void TfrmMain::CreateMenus() {
     icon->addSeparator();
     icon->addAction(a("atIcon_Rename"));
     icon->addSeparator();
-    for (QAction* save : saveActions_) icon->addAction(save);
+    for (QAction* save : saveActions_)
+        icon->addAction(save);
     icon->addSeparator();
     icon->addAction(a("atIcon_Properties"));
 
@@ -248,7 +271,8 @@ void TfrmMain::CreateMenus() {
     tools->addActions({a("atTool_Camera"), a("atTool_HTMLGen")});
 
     QMenu* view = bar->addMenu(tr("&View"));
-    view->addActions({modeActions_[vmSpecific], modeActions_[vmRaw], modeActions_[vmDesktop], modeActions_[vmWindows]});
+    view->addActions(
+        {modeActions_[vmSpecific], modeActions_[vmRaw], modeActions_[vmDesktop], modeActions_[vmWindows]});
     view->addSeparator();
     QMenu* sort = view->addMenu(tr("Arrange Icons By"));
     sort->addActions({a("atView_SortName"), a("atView_SortImageCount"), a("atView_SortFormat")});
@@ -279,7 +303,8 @@ void TfrmMain::CreateToolBar() {
     combFormats_->setEditable(false);
     connect(combFormats_, &QComboBox::activated, this, &TfrmMain::ApplyFormatBox);
     toolBar_->addWidget(combFormats_);
-    toolBar_->addActions({modeActions_[vmSpecific], modeActions_[vmRaw], modeActions_[vmDesktop], modeActions_[vmWindows]});
+    toolBar_->addActions(
+        {modeActions_[vmSpecific], modeActions_[vmRaw], modeActions_[vmDesktop], modeActions_[vmWindows]});
     toolBar_->addSeparator();
     toolBar_->addActions({a("atTool_Files"), a("atTool_Images"), a("atTool_Search")});
     toolBar_->addSeparator();
@@ -301,8 +326,10 @@ void TfrmMain::CreateStatusBar() {
         panels_[i]->setMinimumWidth(widths[i]);
         if (i > 0) panels_[i]->setAlignment(Qt::AlignCenter);
         // Panel 0 takes the room the other two leave.
-        if (i == 0) statusBar()->addWidget(panels_[i], 1);
-        else statusBar()->addPermanentWidget(panels_[i]);
+        if (i == 0)
+            statusBar()->addWidget(panels_[i], 1);
+        else
+            statusBar()->addPermanentWidget(panels_[i]);
     }
     panels_[0]->setText(tr(kHelpPrompt));
 }
@@ -328,7 +355,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
         if (!idleTimer_.isActive()) idleTimer_.start();
         break;
-    default: break;
+    default:
+        break;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -341,7 +369,8 @@ void TfrmMain::UpdateActions() {
     a("atIcon_Delete")->setShortcut(view_->IsEditing() ? QKeySequence() : QKeySequence(Qt::Key_Delete));
     panels_[1]->setText(document_.Count() > 0 ? tr("%1 icons").arg(document_.Count()) : QString());
     panels_[2]->setText(NeedsSaving() ? tr("Modified") : QString());
-    const QString file = libraryFileName_.trimmed().isEmpty() ? QString("Untitled") : FilePart(libraryFileName_);
+    const QString file =
+        libraryFileName_.trimmed().isEmpty() ? QString("Untitled") : FilePart(libraryFileName_);
     setWindowTitle("Vellorin 4.0 -- " + file);
     combFormats_->setEnabled(adapter_.GetViewMode() == vmSpecific);
     if (panels_[0]->text().trimmed().isEmpty()) panels_[0]->setText(tr(kHelpPrompt));
@@ -361,12 +390,14 @@ void TfrmMain::UpdateActions() {
     a("atIcon_InvertSelect")->setEnabled(items > 0);
     a("atIcon_Rename")->setEnabled(selected == 1 && FirstVisibleSelected() >= 0);
     UpdateDialogActions();
-    for (QAction* save : saveActions_) save->setEnabled(selected > 0);
+    for (QAction* save : saveActions_)
+        save->setEnabled(selected > 0);
     a("atTool_Clean")->setEnabled(document_.Count() > 1);
     atTool_CameraUpdate();
     atTool_HTMLGenUpdate();
     const int mode = adapter_.GetViewMode();
-    for (int m = 0; m < 4; ++m) modeActions_[m]->setChecked(m == mode);
+    for (int m = 0; m < 4; ++m)
+        modeActions_[m]->setChecked(m == mode);
     a("atView_SortFormat")->setEnabled(mode == vmSpecific);
 }
 
@@ -378,7 +409,8 @@ QString TfrmMain::SelectionStatusText() const {
         if (!adapter_.GetSelected(i)) continue;
         const TQvIcon& icon = adapter_.GetIcon(i);
         qlonglong size = static_cast<qlonglong>(icon.Name().size());
-        for (int p = 0; p < icon.PageCount(); ++p) size += icon.PageSize(static_cast<std::uint16_t>(p));
+        for (int p = 0; p < icon.PageCount(); ++p)
+            size += icon.PageSize(static_cast<std::uint16_t>(p));
         return QString("%1   - images(%2) size(%3)")
             .arg(QString::fromStdString(NameToUtf8(icon.Name())))
             .arg(icon.PageCount())
@@ -397,7 +429,8 @@ void TfrmMain::LoadSettings() {
     for (int i = 0; i < 4; ++i) {
         QString s = QString::fromStdString(config_.GetString("Recent", "FileName" + std::to_string(i)));
         bool known = false;
-        for (const QString& r : recentFiles_) known = known || r.compare(s, Qt::CaseInsensitive) == 0;
+        for (const QString& r : recentFiles_)
+            known = known || r.compare(s, Qt::CaseInsensitive) == 0;
         if (!s.isEmpty() && !known) recentFiles_.append(s);
     }
     int mode = config_.GetInteger("IconView", "ViewMode") & 0xFF;

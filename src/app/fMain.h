@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
-
 #include <memory>
 
 #include "app/uShellEdit.h"
@@ -30,7 +29,7 @@ class TZaRedirListView2;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // `dialogs` null shows real dialogs; tests hand in a scripted set.
     TfrmMain(TConfig& config, TDialogs* dialogs = nullptr, QWidget* parent = nullptr);
     ~TfrmMain() override;
@@ -83,7 +82,7 @@ public:
     const QStringList& RecentFiles() const { return recentFiles_; }
     int DoubleClickAction() const { return doubleClickAction_; }
 
-public slots:
+  public slots:
     void atFile_NewExecute();
     void atFile_OpenExecute();
     void atFile_SaveExecute();
@@ -121,11 +120,11 @@ public slots:
     // Closing the format box: Specific mode with the chosen format.
     void ApplyFormatBox();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QAction* MakeAction(const char* name, const QString& caption, const QString& hint,
                         const QKeySequence& shortcut = {});
     void CreateActions();

@@ -29,7 +29,8 @@ void TfrmMain::atTool_CaptureExecute() {
     TBitmap picture;
     std::uint16_t page = 0;
     if (!importer->ImportPage(std::string(), page, &picture)) {
-        if (importer->LastError != kCaptureCanceled) dialogs_->ShowMessage(QString::fromStdString(importer->LastError));
+        if (importer->LastError != kCaptureCanceled)
+            dialogs_->ShowMessage(QString::fromStdString(importer->LastError));
         return;
     }
     auto icon = std::make_unique<TQvIcon>();

@@ -23,17 +23,23 @@ namespace {
 constexpr int kTagSeparator = 0, kTagOnIcon = 1, kTagElsewhere = 2;
 constexpr int kPartElsewhere = 2; // HitTest: the cell but neither the image nor the caption
 
-std::string Local(const QString& s) { return s.toLocal8Bit().toStdString(); }
-QString FromLocal(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+std::string Local(const QString& s) {
+    return s.toLocal8Bit().toStdString();
+}
+QString FromLocal(const std::string& s) {
+    return QString::fromLocal8Bit(s.c_str());
+}
 // A name shown in a menu caption keeps its ampersands.
-QString MenuText(const std::string& s) { return QString::fromStdString(s).replace('&', "&&"); }
+QString MenuText(const std::string& s) {
+    return QString::fromStdString(s).replace('&', "&&");
+}
 
 // Notes whether a double click on the view hits an icon, before the view handles it.
 class TDoubleClickSpot : public QObject {
-public:
+  public:
     TDoubleClickSpot(TZaRedirListView2& view, bool& onIcon) : QObject(&view), view_(view), onIcon_(onIcon) {}
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonDblClick) {
             const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
@@ -43,7 +49,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     TZaRedirListView2& view_;
     bool& onIcon_;
 };
@@ -55,8 +61,9 @@ void TfrmMain::CreateDialogActions() {
     exportOptionsUI_ = std::make_unique<TPlugInOptionsUI>(this);
     io_.SetExportOptionsUI(exportOptionsUI_.get());
 
-    connect(MakeAction("atIcon_UserShell", tr("Edit with ..."), tr("Edit the currently selected icon with ...")),
-            &QAction::triggered, this, &TfrmMain::atIcon_UserShellExecute);
+    connect(
+        MakeAction("atIcon_UserShell", tr("Edit with ..."), tr("Edit the currently selected icon with ...")),
+        &QAction::triggered, this, &TfrmMain::atIcon_UserShellExecute);
     connect(MakeAction("atIcon_EditWith", tr("Edit &with..."), tr("Sets the associated editing application"),
                        QKeySequence("Shift+Alt+E")),
             &QAction::triggered, this, &TfrmMain::atIcon_EditWithExecute);
@@ -68,7 +75,8 @@ void TfrmMain::CreateDialogActions() {
             &QAction::triggered, this, &TfrmMain::atIcon_PropertiesExecute);
     connect(MakeAction("atFile_Properties", tr("Icon library &properties..."), tr("Icon library properties")),
             &QAction::triggered, this, &TfrmMain::atFile_PropertiesExecute);
-    connect(findChild<QAction*>("atFile_Options"), &QAction::triggered, this, &TfrmMain::atFile_OptionsExecute);
+    connect(findChild<QAction*>("atFile_Options"), &QAction::triggered, this,
+            &TfrmMain::atFile_OptionsExecute);
 
     connect(view_, &TZaRedirListView2::OnDblClick, this, [this] { ViewDblClick(); });
     view_->installEventFilter(new TDoubleClickSpot(*view_, dblClickOnIcon_));
@@ -160,8 +168,10 @@ void TfrmMain::ViewDblClick() {
     const bool onIcon = view_->PrepareDrag() || dblClickOnIcon_;
     dblClickOnIcon_ = false;
     if (!onIcon) return;
-    if (doubleClickAction_ != 0) atIcon_PropertiesExecute();
-    else EditIconWith(shellEdit_->EditorCommand);
+    if (doubleClickAction_ != 0)
+        atIcon_PropertiesExecute();
+    else
+        EditIconWith(shellEdit_->EditorCommand);
 }
 
 int TfrmMain::FirstVisibleSelected() const {
@@ -197,11 +207,17 @@ void TfrmMain::ShowIconPropertiesOfSelection(int tab) {
     SelectionChanged();
 }
 
-void TfrmMain::atIcon_PropertiesExecute() { ShowIconPropertiesOfSelection(0); }
+void TfrmMain::atIcon_PropertiesExecute() {
+    ShowIconPropertiesOfSelection(0);
+}
 
-void TfrmMain::atIcon_DeleteFormatExecute() { ShowIconPropertiesOfSelection(1); }
+void TfrmMain::atIcon_DeleteFormatExecute() {
+    ShowIconPropertiesOfSelection(1);
+}
 
-void TfrmMain::atFile_PropertiesExecute() { dialogs_->LibraryProperties(document_, libraryFileName_); }
+void TfrmMain::atFile_PropertiesExecute() {
+    dialogs_->LibraryProperties(document_, libraryFileName_);
+}
 
 void TfrmMain::atFile_OptionsExecute() {
     dialogs_->Options(config_, *shellEdit_, io_);
@@ -242,7 +258,8 @@ void TfrmMain::EditIconWith(const std::string& command) {
     // An editor may also create the file itself, so the trip goes on when writing fails.
     WriteNewFile(tempFile, icon.IconFileImage(), error);
 
-    if (!dialogs_->WaitForEditor(BuildEditorLaunch(command, tempFile), QString::fromStdString(NameToUtf8(keptName))))
+    if (!dialogs_->WaitForEditor(BuildEditorLaunch(command, tempFile),
+                                 QString::fromStdString(NameToUtf8(keptName))))
         return;
     TQvIconList edited;
     int count = 0;

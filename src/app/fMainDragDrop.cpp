@@ -15,7 +15,8 @@ namespace {
 
 QStringList ToQt(const std::vector<std::string>& files) {
     QStringList list;
-    for (const std::string& f : files) list << QFile::decodeName(f.c_str());
+    for (const std::string& f : files)
+        list << QFile::decodeName(f.c_str());
     return list;
 }
 
@@ -32,32 +33,39 @@ void TfrmMain::ConnectDragAndDrop() {
         if (!self) return;
         QStringList names;
         self->GenerateTempFiles(names);
-        for (const QString& n : names) files.push_back(QFile::encodeName(n).toStdString());
+        for (const QString& n : names)
+            files.push_back(QFile::encodeName(n).toStdString());
     };
     view_->OnDataObjectCopyTempFiles = [self](const std::vector<std::string>& files) {
         if (self) self->CopyTempFiles(ToQt(files));
     };
-    view_->OnDataObjectDeleteTempFiles = [](const std::vector<std::string>& files) { DeleteTempFiles(ToQt(files)); };
+    view_->OnDataObjectDeleteTempFiles = [](const std::vector<std::string>& files) {
+        DeleteTempFiles(ToQt(files));
+    };
 }
 
 void TfrmMain::AddDroppedFiles(const QStringList& dropped) {
     QStringList files, folders;
     for (const QString& path : dropped) {
         const QFileInfo info(path);
-        if (info.isDir()) folders << path;
-        else if (!info.exists()) ReportDragDropFailure(tr("%1 does not exist").arg(path));
+        if (info.isDir())
+            folders << path;
+        else if (!info.exists())
+            ReportDragDropFailure(tr("%1 does not exist").arg(path));
         else if (!io_.FindImporter(QFile::encodeName(info.suffix()).toStdString()))
             ReportDragDropFailure(tr("%1 is no kind of file icons are imported from").arg(path));
-        else files << path;
+        else
+            files << path;
     }
     const int before = document_.Count();
     if (!files.isEmpty()) {
         io_.LastError.clear();
         AddFilesToLibrary(files);
         if (document_.Count() == before)
-            ReportDragDropFailure(tr("no icons read from %1%2")
-                                      .arg(files.join(", "))
-                                      .arg(io_.LastError.empty() ? QString() : ": " + QString::fromStdString(io_.LastError)));
+            ReportDragDropFailure(
+                tr("no icons read from %1%2")
+                    .arg(files.join(", "))
+                    .arg(io_.LastError.empty() ? QString() : ": " + QString::fromStdString(io_.LastError)));
     }
     for (const QString& folder : folders) {
         const int start = document_.Count();

@@ -18,10 +18,16 @@ namespace {
 
 constexpr int kMaxRecentFiles = 4;
 
-std::string Local(const QString& s) { return s.toLocal8Bit().toStdString(); }
-QString FromLocal(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+std::string Local(const QString& s) {
+    return s.toLocal8Bit().toStdString();
+}
+QString FromLocal(const std::string& s) {
+    return QString::fromLocal8Bit(s.c_str());
+}
 
-bool SameFile(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameFile(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -38,9 +44,10 @@ void TfrmMain::AddRecent(const QString& fileName) {
 
 bool TfrmMain::SaveLibrary(bool ask) {
     if (ask) {
-        QString name = libraryFileName_.trimmed().isEmpty() ? QString("Untitled") : QFileInfo(libraryFileName_).fileName();
-        TConfirmResult answer =
-            dialogs_->Confirm(tr("Icon library [%1] has changed. Do you want to save the changes?").arg(name));
+        QString name = libraryFileName_.trimmed().isEmpty() ? QString("Untitled")
+                                                            : QFileInfo(libraryFileName_).fileName();
+        TConfirmResult answer = dialogs_->Confirm(
+            tr("Icon library [%1] has changed. Do you want to save the changes?").arg(name));
         if (answer == TConfirmResult::Cancel) return false;
         if (answer == TConfirmResult::No) return true;
     }
@@ -134,7 +141,9 @@ void TfrmMain::atFile_NewExecute() {
     SelectionChanged();
 }
 
-void TfrmMain::atFile_OpenExecute() { OpenLibrary(QString()); }
+void TfrmMain::atFile_OpenExecute() {
+    OpenLibrary(QString());
+}
 
 void TfrmMain::atFile_SaveExecute() {
     if (NeedsSaving()) SaveLibrary(false);
@@ -166,8 +175,10 @@ void TfrmMain::atFile_NewWindowExecute() {
 void TfrmMain::RefreshView(bool rebuildFormats, bool scrollTop) {
     if (rebuildFormats) {
         RebuildFormats();
-        if (adapter_.GetViewMode() == vmSpecific) ApplyFormatBox();
-        else view_->Refresh();
+        if (adapter_.GetViewMode() == vmSpecific)
+            ApplyFormatBox();
+        else
+            view_->Refresh();
     } else {
         view_->Refresh();
     }
@@ -184,11 +195,17 @@ void TfrmMain::RebuildFormats() {
     std::vector<Entry> entries;
     for (int k = 0; k < adapter_.GetFormatCount(); ++k) {
         TIconFormat f = adapter_.GetFormat(k);
-        entries.push_back({QString("%1x%2, %3").arg(f.Width).arg(f.Height).arg(QString::fromStdString(ColorFormatName(f.Bits))), k});
+        entries.push_back({QString("%1x%2, %3")
+                               .arg(f.Width)
+                               .arg(f.Height)
+                               .arg(QString::fromStdString(ColorFormatName(f.Bits))),
+                           k});
     }
     // The box keeps its entries in alphabetical order of their texts.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.Text < b.Text; });
-    for (const Entry& e : entries) combFormats_->addItem(e.Text, e.Index);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.Text < b.Text; });
+    for (const Entry& e : entries)
+        combFormats_->addItem(e.Text, e.Index);
     if (combFormats_->count() == 0) return;
     int select = 0;
     if (adapter_.GetViewMode() == vmSpecific)

@@ -19,8 +19,12 @@ namespace {
 
 constexpr int kMaxDragFiles = 1000;
 
-std::string Local(const QString& s) { return s.toLocal8Bit().toStdString(); }
-QString FromLocal(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+std::string Local(const QString& s) {
+    return s.toLocal8Bit().toStdString();
+}
+QString FromLocal(const std::string& s) {
+    return QString::fromLocal8Bit(s.c_str());
+}
 
 struct SaveKind {
     const char* Filter;
@@ -29,10 +33,14 @@ struct SaveKind {
 
 SaveKind SaveKindForTag(int tag) {
     switch (tag) {
-    case 2: return {"Bitmap (*.BMP)|*.bmp", "bmp"};
-    case 3: return {"JPEG (*.JPG)|*.jpg", "jpg"};
-    case 4: return {"Portable Network Graphics (*.PNG)|*.png", "png"};
-    default: return {"Icon (*.ICO)|*.ico", "ico"};
+    case 2:
+        return {"Bitmap (*.BMP)|*.bmp", "bmp"};
+    case 3:
+        return {"JPEG (*.JPG)|*.jpg", "jpg"};
+    case 4:
+        return {"Portable Network Graphics (*.PNG)|*.png", "png"};
+    default:
+        return {"Icon (*.ICO)|*.ico", "ico"};
     }
 }
 
@@ -48,7 +56,8 @@ QString DragFilePath(const QString& folder, const std::string& base, int n) {
 void TfrmMain::atIcon_DeleteExecute() {
     const int selected = adapter_.GetSelectedCount();
     if (selected == 0) return;
-    if (dialogs_->Confirm(tr("Are you sure you want to delete these %1 items?").arg(selected)) != TConfirmResult::Yes)
+    if (dialogs_->Confirm(tr("Are you sure you want to delete these %1 items?").arg(selected)) !=
+        TConfirmResult::Yes)
         return;
     adapter_.DeleteSelected();
     RefreshView(true, false);
@@ -115,7 +124,8 @@ void TfrmMain::atTool_SaveExecute(int tag) {
     }
     auto folder = dialogs_->ChooseFolder(false, QString());
     if (!folder || !exporter) return;
-    if (!exporter->Export(document_, indices, false, 0, 0, Local(folder->Folder), Local(NamePrefix()), exported))
+    if (!exporter->Export(document_, indices, false, 0, 0, Local(folder->Folder), Local(NamePrefix()),
+                          exported))
         dialogs_->ShowMessage(FromLocal(exporter->LastError));
 }
 
@@ -124,12 +134,14 @@ void TfrmMain::AddFilesToLibrary(const QStringList& files) {
     int added = 0;
     if (files.size() > 1) {
         std::vector<std::string> names;
-        for (const QString& f : files) names.push_back(Local(f));
+        for (const QString& f : files)
+            names.push_back(Local(f));
         dialogs_->ExtractFiles(io_, document_, names);
         added = document_.Count() - before;
     } else {
         std::vector<std::string> names;
-        for (const QString& f : files) names.push_back(Local(f));
+        for (const QString& f : files)
+            names.push_back(Local(f));
         if (!io_.ImportFiles(document_, names, added)) dialogs_->ShowMessage(FromLocal(io_.LastError));
     }
     if (added > 0) {
@@ -140,7 +152,8 @@ void TfrmMain::AddFilesToLibrary(const QStringList& files) {
 }
 
 void TfrmMain::atTool_FilesExecute() {
-    QStringList files = dialogs_->OpenFiles(QString::fromStdString(io_.GetFilter(fkIconSources, nullptr)), true);
+    QStringList files =
+        dialogs_->OpenFiles(QString::fromStdString(io_.GetFilter(fkIconSources, nullptr)), true);
     if (!files.isEmpty()) AddFilesToLibrary(files);
 }
 
@@ -192,7 +205,8 @@ void TfrmMain::atView_BackColorExecute() {
     TColor current = adapter_.BackColor();
     auto chosen = dialogs_->ChooseColor(QColor(GetRValue(current), GetGValue(current), GetBValue(current)));
     if (!chosen) return;
-    adapter_.SetBackColor(RGB(static_cast<std::uint8_t>(chosen->red()), static_cast<std::uint8_t>(chosen->green()),
+    adapter_.SetBackColor(RGB(static_cast<std::uint8_t>(chosen->red()),
+                              static_cast<std::uint8_t>(chosen->green()),
                               static_cast<std::uint8_t>(chosen->blue())));
     view_->Refresh();
 }
@@ -202,8 +216,9 @@ void TfrmMain::atHelp_HelpExecute() {
     // program and finds the original in the sources.
     const QString programDir = QCoreApplication::applicationDirPath();
     QString guide = QStringLiteral(VELLORIN_DOCS_DIR "/index.html");
-    for (const QString& candidate : {programDir + "/../share/doc/vellorin/index.html", programDir + "/docs/index.html",
-                                     QStringLiteral(VELLORIN_DOCS_DIR "/index.html")})
+    for (const QString& candidate :
+         {programDir + "/../share/doc/vellorin/index.html", programDir + "/docs/index.html",
+          QStringLiteral(VELLORIN_DOCS_DIR "/index.html")})
         if (QFileInfo::exists(candidate)) {
             guide = QFileInfo(candidate).canonicalFilePath();
             break;
@@ -220,7 +235,9 @@ void TfrmMain::atHelp_SendEmailExecute() {
     dialogs_->OpenUrl("mailto:" + address + "?subject=" + QUrl::toPercentEncoding("About Vellorin 4.0"));
 }
 
-void TfrmMain::atHelp_AboutExecute() { dialogs_->About(); }
+void TfrmMain::atHelp_AboutExecute() {
+    dialogs_->About();
+}
 
 void TfrmMain::GenerateTempFiles(QStringList& files) const {
     files.clear();
@@ -228,7 +245,8 @@ void TfrmMain::GenerateTempFiles(QStringList& files) const {
     std::string error;
     const std::string privateFolder = PrivateTempFolder(error);
     if (privateFolder.empty()) {
-        ReportDragDropFailure(tr("no temporary folder for the dragged icons: %1").arg(QString::fromStdString(error)));
+        ReportDragDropFailure(
+            tr("no temporary folder for the dragged icons: %1").arg(QString::fromStdString(error)));
         return;
     }
     const QString folder = QFile::decodeName(privateFolder.c_str()) + '/';

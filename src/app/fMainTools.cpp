@@ -15,7 +15,8 @@ QString LibraryTitle(const QString& libraryFileName) {
 } // namespace
 
 void TfrmMain::atTool_CameraUpdate() {
-    findChild<QAction*>("atTool_Camera")->setEnabled(!view_->PaintBitmap().isNull() && adapter_.GetCount() > 0);
+    findChild<QAction*>("atTool_Camera")
+        ->setEnabled(!view_->PaintBitmap().isNull() && adapter_.GetCount() > 0);
 }
 
 void TfrmMain::atTool_CameraExecute() {

@@ -15,7 +15,8 @@ namespace {
 constexpr int kEditWithEditor = 0, kPopupProperties = 1;
 }
 
-TfrmOptions::TfrmOptions(QWidget* parent, TConfig& config, TIconShellEdit& shell, TIconIO& io, TDialogs& dialogs)
+TfrmOptions::TfrmOptions(QWidget* parent, TConfig& config, TIconShellEdit& shell, TIconIO& io,
+                         TDialogs& dialogs)
     : QDialog(parent), ui(new Ui::TfrmOptions), config_(config), shell_(shell), io_(io), dialogs_(dialogs) {
     ui->setupUi(this);
     // A light green field: it shows the choice, "Select..." changes it.
@@ -38,15 +39,18 @@ TfrmOptions::TfrmOptions(QWidget* parent, TConfig& config, TIconShellEdit& shell
     FixDialogBorder(*this);
 }
 
-TfrmOptions::~TfrmOptions() { delete ui; }
+TfrmOptions::~TfrmOptions() {
+    delete ui;
+}
 
 void TfrmOptions::FillChoices() {
     const QSignalBlocker quiet(ui->combAction);
     ui->combAction->clear();
     const QString editor = ui->editAppName->text().trimmed();
     if (!editor.isEmpty())
-        ui->combAction->addItem(tr("Edit icon with %1").arg(QString::fromStdString(FileNamePart(editor.toStdString()))),
-                                kEditWithEditor);
+        ui->combAction->addItem(
+            tr("Edit icon with %1").arg(QString::fromStdString(FileNamePart(editor.toStdString()))),
+            kEditWithEditor);
     ui->combAction->addItem(tr("Popup icon properties window"), kPopupProperties);
     // Without an editor to edit with, a double click can only show the properties.
     if (editor.isEmpty()) doubleClick_ = kPopupProperties;

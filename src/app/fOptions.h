@@ -5,7 +5,9 @@
 
 #include <QDialog>
 
-namespace Ui { class TfrmOptions; }
+namespace Ui {
+class TfrmOptions;
+}
 
 namespace vellorin {
 
@@ -16,7 +18,7 @@ class TIconShellEdit;
 
 class TfrmOptions : public QDialog {
     Q_OBJECT
-public:
+  public:
     TfrmOptions(QWidget* parent, TConfig& config, TIconShellEdit& shell, TIconIO& io, TDialogs& dialogs);
     ~TfrmOptions() override;
 
@@ -28,10 +30,10 @@ public:
     void sbtnBrowClick();
     void btnOKClick();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void ShowExporterOptions(const char* ext);
 
     Ui::TfrmOptions* ui;

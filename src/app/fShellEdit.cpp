@@ -16,8 +16,10 @@ namespace {
 QIcon ProgramIcon(const std::string& icon, const QStyle* style) {
     const QString name = QString::fromStdString(icon);
     QIcon result;
-    if (name.startsWith('/')) result = QIcon(name);
-    else if (!name.isEmpty()) result = QIcon::fromTheme(name);
+    if (name.startsWith('/'))
+        result = QIcon(name);
+    else if (!name.isEmpty())
+        result = QIcon::fromTheme(name);
     if (result.isNull()) result = QIcon::fromTheme("application-x-executable");
     if (result.isNull()) result = style->standardIcon(QStyle::SP_FileIcon);
     return result;
@@ -51,14 +53,17 @@ TfrmShellEdit::TfrmShellEdit(QWidget* parent, TIconShellEdit& shell, TDialogs& d
     FixDialogBorder(*this);
 }
 
-TfrmShellEdit::~TfrmShellEdit() { delete ui; }
+TfrmShellEdit::~TfrmShellEdit() {
+    delete ui;
+}
 
 int TfrmShellEdit::AddProgram(const std::string& command, const std::string& caption) {
     // A program without a command cannot be started: it is not offered.
     if (QString::fromStdString(command).trimmed().isEmpty()) return -1;
     items_.push_back(MakeEditorItem(command, caption, &apps_));
     const TIconShellEditItem& item = items_.back();
-    ui->listbShell->addItem(new QListWidgetItem(ProgramIcon(item.Icon, style()), QString::fromStdString(item.Caption)));
+    ui->listbShell->addItem(
+        new QListWidgetItem(ProgramIcon(item.Icon, style()), QString::fromStdString(item.Caption)));
     return static_cast<int>(items_.size()) - 1;
 }
 
@@ -66,7 +71,9 @@ void TfrmShellEdit::SelectItem(int index) {
     if (index >= 0) ui->listbShell->setCurrentRow(index);
 }
 
-void TfrmShellEdit::UpdateActions() { atOK_->setEnabled(ui->listbShell->currentRow() >= 0); }
+void TfrmShellEdit::UpdateActions() {
+    atOK_->setEnabled(ui->listbShell->currentRow() >= 0);
+}
 
 void TfrmShellEdit::btnOtherClick() {
     const QString file = dialogs_.ChooseProgram();

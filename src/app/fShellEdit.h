@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QDialog>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +11,9 @@
 
 class QAction;
 
-namespace Ui { class TfrmShellEdit; }
+namespace Ui {
+class TfrmShellEdit;
+}
 
 namespace vellorin {
 
@@ -20,7 +21,7 @@ class TDialogs;
 
 class TfrmShellEdit : public QDialog {
     Q_OBJECT
-public:
+  public:
     // `forGood` ticks and hides "Always use this program": OK then makes the choice the editor.
     TfrmShellEdit(QWidget* parent, TIconShellEdit& shell, TDialogs& dialogs, bool forGood);
     ~TfrmShellEdit() override;
@@ -34,7 +35,7 @@ public:
     void btnOtherClick();
     void atOKExecute();
 
-private:
+  private:
     void SelectItem(int index);
     void UpdateActions();
 

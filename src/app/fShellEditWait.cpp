@@ -19,7 +19,9 @@ TfrmShellEditWait::TfrmShellEditWait(QWidget* parent, TEditorLaunch launch, cons
     FixDialogBorder(*this);
 }
 
-TfrmShellEditWait::~TfrmShellEditWait() { delete ui; }
+TfrmShellEditWait::~TfrmShellEditWait() {
+    delete ui;
+}
 
 void TfrmShellEditWait::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -70,6 +72,8 @@ void TfrmShellEditWait::reject() {
     }
 }
 
-void TfrmShellEditWait::closeEvent(QCloseEvent* event) { event->ignore(); }
+void TfrmShellEditWait::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
 
 } // namespace vellorin

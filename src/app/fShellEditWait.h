@@ -9,7 +9,9 @@
 #include "app/uShellEdit.h"
 #include "platform/ChildProcess.h"
 
-namespace Ui { class TfrmShellEditWait; }
+namespace Ui {
+class TfrmShellEditWait;
+}
 
 namespace vellorin {
 
@@ -17,7 +19,7 @@ class TDialogs;
 
 class TfrmShellEditWait : public QDialog {
     Q_OBJECT
-public:
+  public:
     // The editor starts once the dialog is shown. A start failure is told through `dialogs`.
     TfrmShellEditWait(QWidget* parent, TEditorLaunch launch, const QString& iconName, TDialogs& dialogs);
     ~TfrmShellEditWait() override;
@@ -26,16 +28,16 @@ public:
 
     bool AbortRequested() const { return abort_; }
 
-public slots:
+  public slots:
     // "Abort" and the Escape key: the dialog closes at the end of the current step.
     void reject() override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     // The close box does not end the waiting: the dialog closes when the editor ends.
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void StartEditor();
     void Step();
 

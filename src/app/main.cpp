@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     vellorin::InstallTempFileCleanup(); // a save stopped by a signal leaves no temporary file
-    vellorin::TConfig config; // reads the whole settings file; writes it when destroyed
+    vellorin::TConfig config;           // reads the whole settings file; writes it when destroyed
     int status = 0;
     {
         QApplication app(argc, argv);

@@ -11,14 +11,20 @@ namespace {
 // How a control character is printed; empty for every other character.
 std::string EscapeOf(char32_t c) {
     switch (c) {
-    case '\t': return "\\t";
-    case '\n': return "\\n";
-    case '\r': return "\\r";
-    default: break;
+    case '\t':
+        return "\\t";
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    default:
+        break;
     }
     char buf[8] = "";
-    if (c < 0x20 || c == 0x7F) std::snprintf(buf, sizeof buf, "\\x%02x", unsigned(c));
-    else if (c >= 0x80 && c <= 0x9F) std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+    if (c < 0x20 || c == 0x7F)
+        std::snprintf(buf, sizeof buf, "\\x%02x", unsigned(c));
+    else if (c >= 0x80 && c <= 0x9F)
+        std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
     return buf;
 }
 
@@ -41,7 +47,9 @@ std::string EscapeControls(std::string_view text) {
     return out;
 }
 
-std::string PrintableName(const std::string& storedName) { return EscapeControls(NameToUtf8(storedName)); }
+std::string PrintableName(const std::string& storedName) {
+    return EscapeControls(NameToUtf8(storedName));
+}
 
 std::string AboutFile(const std::string& file, const std::string& message) {
     if (!file.empty() && message.find(file) != std::string::npos) return EscapeControls(message);

@@ -9,8 +9,8 @@ namespace vellorin::cli {
 
 // Exit statuses shared by every command.
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;  // something could not be read or written; message on stderr
-constexpr int kExitUsage = 2;   // bad arguments
+constexpr int kExitFailed = 1; // something could not be read or written; message on stderr
+constexpr int kExitUsage = 2;  // bad arguments
 
 struct CliCommand {
     std::string Name;

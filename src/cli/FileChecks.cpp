@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,11 +53,14 @@ std::string WhyNotWritableFolder(const std::string& dir) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
-bool HasLibraryExtension(const std::string& path) { return UpperCase(ExtractExt(path)) == "ICL"; }
+bool HasLibraryExtension(const std::string& path) {
+    return UpperCase(ExtractExt(path)) == "ICL";
+}
 
 } // namespace vellorin::cli

@@ -22,19 +22,20 @@ std::optional<std::vector<int>> ParseIconSelection(const std::string& text, int 
         std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int first = 0, last = 0;
         std::size_t dash = part.find('-');
-        bool ok = dash == std::string::npos ? ParseNumber(part, first) && (last = first, true)
-                                            : ParseNumber(part.substr(0, dash), first) &&
-                                                  ParseNumber(part.substr(dash + 1), last);
+        bool ok = dash == std::string::npos
+                      ? ParseNumber(part, first) && (last = first, true)
+                      : ParseNumber(part.substr(0, dash), first) && ParseNumber(part.substr(dash + 1), last);
         if (!ok || first < 1 || last < first) {
             error = "'" + part + "' is not an icon number or range";
             return std::nullopt;
         }
         if (last > count) {
-            error = "icon " + std::to_string(last) + " does not exist (the library has " + std::to_string(count) +
-                    " icons)";
+            error = "icon " + std::to_string(last) + " does not exist (the library has " +
+                    std::to_string(count) + " icons)";
             return std::nullopt;
         }
-        for (int i = first; i <= last; ++i) out.push_back(i - 1);
+        for (int i = first; i <= last; ++i)
+            out.push_back(i - 1);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }

@@ -14,7 +14,8 @@ std::string LibraryOutputProblem(const std::string& out, const std::vector<std::
         return "the output must be an icon library named *.icl, not '" + EscapeControls(out) + "'";
     for (const auto& input : inputs)
         if (SameFile(out, input))
-            return "the output '" + EscapeControls(out) + "' is also a source; write the library to another file";
+            return "the output '" + EscapeControls(out) +
+                   "' is also a source; write the library to another file";
     return "";
 }
 

@@ -31,7 +31,9 @@ TProgressLine::TProgressLine(bool quiet) : shown_(!quiet && ::isatty(STDERR_FILE
     if (shown_ && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) width_ = size.ws_col;
 }
 
-TProgressLine::~TProgressLine() { Clear(); }
+TProgressLine::~TProgressLine() {
+    Clear();
+}
 
 void TProgressLine::Show(const std::string& text, bool force) {
     if (!shown_) return;

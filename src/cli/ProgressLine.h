@@ -8,7 +8,7 @@
 namespace vellorin::cli {
 
 class TProgressLine {
-public:
+  public:
     // `quiet` (the --quiet option) silences the line even on a terminal.
     explicit TProgressLine(bool quiet);
     ~TProgressLine(); // clears the line: what stays on the terminal is the command's own output
@@ -24,7 +24,7 @@ public:
     // Clears the line, so that a message printed next does not run into it.
     void Clear();
 
-private:
+  private:
     bool shown_;
     bool drawn_ = false;
     int width_ = 80;
@@ -32,6 +32,8 @@ private:
 };
 
 // True when the argument is --quiet or -q, the option every long command takes.
-inline bool IsQuietOption(const std::string& arg) { return arg == "--quiet" || arg == "-q"; }
+inline bool IsQuietOption(const std::string& arg) {
+    return arg == "--quiet" || arg == "-q";
+}
 
 } // namespace vellorin::cli

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/Commands.h"
 #include "cli/CliIconIO.h"
 #include "cli/CliText.h"
+#include "cli/Commands.h"
 #include "cli/FileChecks.h"
 #include "cli/LibraryOutput.h"
 #include "cli/ProgressLine.h"
@@ -41,11 +41,12 @@ const char* const kHelp =
 
 // Shows a -r search on the progress line and reports each folder that could not be searched.
 class FolderSearch : public TSearchProgress {
-public:
+  public:
     explicit FolderSearch(TProgressLine& line) : line_(line) {}
     int Problems = 0;
     void FileStep(const std::string& path, const TSearchCounts& counts) override {
-        line_.Show(Counted(counts.Files, "file") + " searched, " + Counted(counts.Icons, "icon") + " found:" + path);
+        line_.Show(Counted(counts.Files, "file") + " searched, " + Counted(counts.Icons, "icon") +
+                   " found:" + path);
     }
     void FolderFailed(const std::string& folder, const std::string& reason) override {
         line_.Clear();
@@ -53,7 +54,7 @@ public:
         ++Problems;
     }
 
-private:
+  private:
     TProgressLine& line_;
 };
 
@@ -122,7 +123,8 @@ int RunBuild(const std::vector<std::string>& args) {
     }
     progress.Clear();
     if (failures > 0) {
-        std::cerr << "vellorin-cli build: " << EscapeControls(out) << " not written because of the errors above\n";
+        std::cerr << "vellorin-cli build: " << EscapeControls(out)
+                  << " not written because of the errors above\n";
         return kExitFailed;
     }
     if (dedupe) list.RemoveDuplicates();

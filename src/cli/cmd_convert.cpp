@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,7 +111,8 @@ int Run(const std::vector<std::string>& args) {
         if (!DepthInSet(depths, index)) {
             std::string list;
             for (int i = 0; i < kISeeDepthCount; ++i)
-                if (DepthInSet(depths, i)) list += (list.empty() ? "" : ", ") + std::to_string(BitsOfDepth(i));
+                if (DepthInSet(depths, i))
+                    list += (list.empty() ? "" : ", ") + std::to_string(BitsOfDepth(i));
             return UsageError("convert", "the " + image.FindFormat(ext)->Ext + " format cannot write " +
                                              std::to_string(depthBits) + " bits per pixel" +
                                              (list.empty() ? "" : " (it writes " + list + ")"));

@@ -93,7 +93,8 @@ int Run(const std::vector<std::string>& args) {
         std::cerr << AboutFile(library, icl.LastError) << '\n';
         return kExitFailed;
     }
-    progress.Show("Looking for duplicates among " + Counted(static_cast<std::size_t>(list.Count()), "icon"), true);
+    progress.Show("Looking for duplicates among " + Counted(static_cast<std::size_t>(list.Count()), "icon"),
+                  true);
     const int removed = list.RemoveDuplicates();
     if (inPlace && removed == 0) {
         progress.Clear();
@@ -105,8 +106,8 @@ int Run(const std::vector<std::string>& args) {
     const bool written = WriteLibrary(out, list);
     progress.Clear();
     if (!written) return kExitFailed;
-    std::cout << Counted(removed, "duplicate icon") << " deleted, " << Counted(CountWritable(list).Icons, "icon")
-              << " written to " << EscapeControls(out) << "\n";
+    std::cout << Counted(removed, "duplicate icon") << " deleted, "
+              << Counted(CountWritable(list).Icons, "icon") << " written to " << EscapeControls(out) << "\n";
     return kExitOk;
 }
 

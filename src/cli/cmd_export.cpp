@@ -5,9 +5,9 @@
 
 #include "cli/CliText.h"
 #include "cli/Commands.h"
-#include "cli/ProgressLine.h"
 #include "cli/FileChecks.h"
 #include "cli/IconSelection.h"
+#include "cli/ProgressLine.h"
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
 #include "settings/uConf.h"
@@ -43,8 +43,8 @@ constexpr const char* kHelp =
 
 // The message of a failed export: the icon it stopped at (none for a library, which is written
 // as a whole), the file it was writing, the exporter's message and the system's reason.
-std::string ExportFailure(const TIconExport& exporter, const TQvIconList& list, const std::vector<int>& indices,
-                          int exported, bool wholeLibrary) {
+std::string ExportFailure(const TIconExport& exporter, const TQvIconList& list,
+                          const std::vector<int>& indices, int exported, bool wholeLibrary) {
     std::string message = exporter.LastError;
     if (!exporter.FailedFile.empty())
         message = AboutFile(exporter.FailedFile, WithReason(message, WhyUnwritable(exporter.FailedFile)));
@@ -93,12 +93,13 @@ int Run(const std::vector<std::string>& args) {
     io.Initialize(SettingsFilePath());
     io.SetKeepAlpha(keepAlpha);
     TIconExport* exporter = io.FindExporter(ext);
-    if (!exporter) return UsageError("export", "cannot write '" + ext + "' files (see 'vellorin-cli formats')");
+    if (!exporter)
+        return UsageError("export", "cannot write '" + ext + "' files (see 'vellorin-cli formats')");
     std::error_code made;
     if (!std::filesystem::exists(dir, made)) std::filesystem::create_directories(dir, made);
     if (std::string reason = WhyNotWritableFolder(dir); !reason.empty()) {
-        std::cerr << "vellorin-cli export: " << AboutFile(dir, WithReason("cannot write into this folder", reason))
-                  << "\n";
+        std::cerr << "vellorin-cli export: "
+                  << AboutFile(dir, WithReason("cannot write into this folder", reason)) << "\n";
         return kExitFailed;
     }
     TQvIconList list;
@@ -109,7 +110,8 @@ int Run(const std::vector<std::string>& args) {
     }
     std::vector<int> indices;
     if (selection.empty()) {
-        for (int i = 0; i < list.Count(); ++i) indices.push_back(i);
+        for (int i = 0; i < list.Count(); ++i)
+            indices.push_back(i);
     } else {
         std::string error;
         auto parsed = ParseIconSelection(selection, list.Count(), error);
@@ -121,12 +123,14 @@ int Run(const std::vector<std::string>& args) {
     std::string baseName = ExtractBaseName(library);
     const bool wholeLibrary = exporter->Ext == "ICL";
     if (wholeLibrary) {
-        if (baseName.find_first_not_of('.') == std::string::npos) baseName = "library"; // "..icl" and the like
+        if (baseName.find_first_not_of('.') == std::string::npos)
+            baseName = "library"; // "..icl" and the like
         baseName = FreeExportFileName(dir, baseName, "", "icl");
     }
     TProgressLine progress(quiet);
     exporter->OnIconExported = [&](int done, int total) {
-        progress.ShowPercent(done, total, Counted(static_cast<std::size_t>(done), "icon") + " exported to " + dir);
+        progress.ShowPercent(done, total,
+                             Counted(static_cast<std::size_t>(done), "icon") + " exported to " + dir);
     };
     progress.ShowPercent(0, static_cast<long long>(indices.size()), "exporting to " + dir);
     int exported = 0;
@@ -135,8 +139,8 @@ int Run(const std::vector<std::string>& args) {
     // The library exporter counts its icons before it writes; without a file none were exported.
     if (wholeLibrary && exporter->WrittenFiles.empty()) exported = 0;
     if (!ok)
-        std::cerr << "vellorin-cli export: " << ExportFailure(*exporter, list, indices, exported, wholeLibrary)
-                  << "\n";
+        std::cerr << "vellorin-cli export: "
+                  << ExportFailure(*exporter, list, indices, exported, wholeLibrary) << "\n";
     std::cout << Counted(exported, "icon") << " exported to " << EscapeControls(dir) << " ("
               << Counted(exporter->WrittenFiles.size(), "file") << ")\n";
     return ok ? kExitOk : kExitFailed;

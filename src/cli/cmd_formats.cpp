@@ -17,7 +17,8 @@ constexpr const char* kHelp =
 
 std::string OtherExtensions(const TISeeImageIO& f) {
     std::string s;
-    for (int i = 0; i < f.ExtraCount; ++i) s += (i ? "," : "") + f.ExtraExts[static_cast<std::size_t>(i)];
+    for (int i = 0; i < f.ExtraCount; ++i)
+        s += (i ? "," : "") + f.ExtraExts[static_cast<std::size_t>(i)];
     return s.empty() ? "-" : s;
 }
 

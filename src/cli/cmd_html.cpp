@@ -6,8 +6,8 @@
 
 #include "cli/CliIconIO.h"
 #include "cli/Commands.h"
-#include "cli/ProgressLine.h"
 #include "cli/IconSelection.h"
+#include "cli/ProgressLine.h"
 #include "html/uHTMLGenThread.h"
 #include "html/uHTMLText.h"
 #include "icon/uIconList.h"
@@ -41,23 +41,26 @@ constexpr const char* kHelp =
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void OnInterrupt(int) { g_interrupted = 1; }
+void OnInterrupt(int) {
+    g_interrupted = 1;
+}
 
 // The generator's status on the progress line; Ctrl+C cancels.
 class TerminalProgress : public THTMLGenProgress {
-public:
+  public:
     explicit TerminalProgress(bool quiet) : line_(quiet) {}
     void UpdateProgress(const THTMLGenStatus& status) override {
         line_.ShowPercent(status.ProgressPosition, status.ProgressTotal, status.StatusText);
     }
     bool CancelRequested() override { return g_interrupted != 0; }
 
-private:
+  private:
     TProgressLine line_;
 };
 
 bool ParseNumber(const std::string& text, int& out) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     out = std::stoi(text);
     return true;
 }
@@ -142,7 +145,8 @@ int Run(const std::vector<std::string>& args) {
         std::string error;
         auto chosen = ParseIconSelection(selection, list.Count(), error);
         if (!chosen) return UsageError("html", error);
-        for (int index : *chosen) view.SetSelected(index, true);
+        for (int index : *chosen)
+            view.SetSelected(index, true);
         in.Scope = hsSelected;
     }
 
@@ -156,8 +160,8 @@ int Run(const std::vector<std::string>& args) {
             std::cout << run.ImageFiles().size() << " icons published to " << run.Inputs().OutputFolder
                       << "; first page: " << run.PageFiles().front() << "\n";
         } else {
-            std::cerr << "vellorin-cli html: " << (run.Cancelled() ? "interrupted; nothing was kept" : run.LastError())
-                      << "\n";
+            std::cerr << "vellorin-cli html: "
+                      << (run.Cancelled() ? "interrupted; nothing was kept" : run.LastError()) << "\n";
         }
     }
     std::signal(SIGINT, previous);

@@ -78,8 +78,7 @@ void PrintText(const TQvIconList& list) {
 }
 
 void PrintJson(const std::string& file, bool ok, const std::string& error, const TQvIconList& list) {
-    std::string line = "{\"file\": " + JsonString(NameToUtf8(file)) +
-                       ", \"ok\": " + (ok ? "true" : "false") +
+    std::string line = "{\"file\": " + JsonString(NameToUtf8(file)) + ", \"ok\": " + (ok ? "true" : "false") +
                        ", \"error\": " + JsonString(NameToUtf8(error)) + ", \"icons\": [";
     for (int i = 0; i < list.Count(); ++i) {
         const TQvIcon& icon = list.Items(i);

@@ -66,8 +66,9 @@ int Run(const std::vector<std::string>& args) {
             return kExitOk;
         } else if (a == "-s" || a == "--size") {
             const std::string value = i + 1 < args.size() ? args[++i] : "";
-            if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos ||
-                std::stoi(value) < kMinSize || std::stoi(value) > kMaxSize)
+            if (value.empty() || value.size() > 5 ||
+                value.find_first_not_of("0123456789") != std::string::npos || std::stoi(value) < kMinSize ||
+                std::stoi(value) > kMaxSize)
                 return UsageError("thumbnail", "-s needs a size from 8 to 2048");
             size = std::stoi(value);
         } else if (a.size() > 1 && a[0] == '-') {

@@ -31,7 +31,8 @@ void PrintHelp() {
     std::cout << "Usage: vellorin-cli COMMAND [OPTIONS] [ARGS...]\n"
                  "The icon-library manager Vellorin 4.0 from the command line.\n\n"
                  "Commands:\n";
-    for (const auto& c : commands) std::printf("  %-10s %s\n", c.Name.c_str(), c.Summary.c_str());
+    for (const auto& c : commands)
+        std::printf("  %-10s %s\n", c.Name.c_str(), c.Summary.c_str());
     std::cout << "\nOptions:\n"
                  "  --help     show this help\n"
                  "  --version  show the version\n\n"

@@ -49,15 +49,16 @@ bool LocateSection(TResourceSection& rs, std::string& error) {
     const std::uint64_t table =
         nt + IMAGE_SIZEOF_NT_SIGNATURE + IMAGE_SIZEOF_FILE_HEADER + sizeOfOptionalHeader;
     for (std::uint32_t i = 0; i < numberOfSections; ++i) {
-        ByteReader header =
-            ReadPiece(file, table + std::uint64_t(i) * IMAGE_SIZEOF_SECTION_HEADER, IMAGE_SIZEOF_SECTION_HEADER);
+        ByteReader header = ReadPiece(file, table + std::uint64_t(i) * IMAGE_SIZEOF_SECTION_HEADER,
+                                      IMAGE_SIZEOF_SECTION_HEADER);
         if (header.size() != IMAGE_SIZEOF_SECTION_HEADER) break; // the table runs past the end of the file
         if (!NameIsRsrc(header.bytes(IMAGE_SIZEOF_SHORT_NAME))) continue;
         rs.ResourceRva = header.u32At(VirtualAddress_offset);
         const std::uint32_t sizeOfRawData = header.u32At(SizeOfRawData_offset);
         rs.ResourceBase = header.u32At(PointerToRawData_offset);
         // A truncated file keeps what it still holds of the section.
-        if (rs.ResourceBase <= size) rs.SectionSize = std::min<std::uint64_t>(sizeOfRawData, size - rs.ResourceBase);
+        if (rs.ResourceBase <= size)
+            rs.SectionSize = std::min<std::uint64_t>(sizeOfRawData, size - rs.ResourceBase);
         return true;
     }
     error = "没找到PE文件的资源";
@@ -79,13 +80,16 @@ namespace {
 const char* const kDirectoryOutside = "The resource directory lies outside the resource section";
 const char* const kDirectoryPastEnd = "The resource directory runs past the end of the resource section";
 
-std::uint64_t EntryCount(const ByteReader& header) { return std::uint64_t(header.u16At(12)) + header.u16At(14); }
+std::uint64_t EntryCount(const ByteReader& header) {
+    return std::uint64_t(header.u16At(12)) + header.u16At(14);
+}
 
 } // namespace
 
 std::vector<TResourceDirEntry> TResourceSection::Directory(std::uint32_t offset) {
     if (!RangeFits(offset, IMAGE_SIZEOF_RESOURCE_DIRECTORY, SectionSize)) throw TReadError(kDirectoryOutside);
-    const std::uint64_t entries = EntryCount(ReadPiece(*Source, ResourceBase + offset, IMAGE_SIZEOF_RESOURCE_DIRECTORY));
+    const std::uint64_t entries =
+        EntryCount(ReadPiece(*Source, ResourceBase + offset, IMAGE_SIZEOF_RESOURCE_DIRECTORY));
     const std::uint64_t first = std::uint64_t(offset) + IMAGE_SIZEOF_RESOURCE_DIRECTORY;
     const std::uint64_t length = entries * IMAGE_SIZEOF_RESOURCE_DIRECTORY_ENTRY;
     if (!RangeFits(first, length, SectionSize)) throw TReadError(kDirectoryPastEnd);
@@ -102,8 +106,10 @@ std::vector<TResourceDirEntry> TResourceSection::Directory(std::uint32_t offset)
 std::optional<TResourceDirEntry> TResourceSection::FirstEntry(std::uint32_t offset) {
     if (!RangeFits(offset, IMAGE_SIZEOF_RESOURCE_DIRECTORY, SectionSize)) throw TReadError(kDirectoryOutside);
     // The header and the first entry in one piece when the section holds both.
-    constexpr std::uint64_t kHeaderAndFirst = IMAGE_SIZEOF_RESOURCE_DIRECTORY + IMAGE_SIZEOF_RESOURCE_DIRECTORY_ENTRY;
-    const std::uint64_t length = RangeFits(offset, kHeaderAndFirst, SectionSize) ? kHeaderAndFirst : IMAGE_SIZEOF_RESOURCE_DIRECTORY;
+    constexpr std::uint64_t kHeaderAndFirst =
+        IMAGE_SIZEOF_RESOURCE_DIRECTORY + IMAGE_SIZEOF_RESOURCE_DIRECTORY_ENTRY;
+    const std::uint64_t length =
+        RangeFits(offset, kHeaderAndFirst, SectionSize) ? kHeaderAndFirst : IMAGE_SIZEOF_RESOURCE_DIRECTORY;
     ByteReader dir = ReadPiece(*Source, ResourceBase + offset, length);
     const std::uint64_t entries = EntryCount(dir);
     if (entries == 0) return std::nullopt;
@@ -111,10 +117,12 @@ std::optional<TResourceDirEntry> TResourceSection::FirstEntry(std::uint32_t offs
                    entries * IMAGE_SIZEOF_RESOURCE_DIRECTORY_ENTRY, SectionSize))
         throw TReadError(kDirectoryPastEnd);
     if (dir.size() != kHeaderAndFirst) throw TReadError("The resource directory cannot be read");
-    return TResourceDirEntry{dir.u32At(IMAGE_SIZEOF_RESOURCE_DIRECTORY), dir.u32At(IMAGE_SIZEOF_RESOURCE_DIRECTORY + 4)};
+    return TResourceDirEntry{dir.u32At(IMAGE_SIZEOF_RESOURCE_DIRECTORY),
+                             dir.u32At(IMAGE_SIZEOF_RESOURCE_DIRECTORY + 4)};
 }
 
-bool TResourceSection::FirstDataRange(const TResourceDirEntry& entry, std::uint64_t& offset, std::uint32_t& size) {
+bool TResourceSection::FirstDataRange(const TResourceDirEntry& entry, std::uint64_t& offset,
+                                      std::uint32_t& size) {
     TResourceDirEntry e = entry;
     try {
         for (int level = 0; e.DataIsDirectory(); ++level) {

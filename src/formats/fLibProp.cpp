@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +21,9 @@ struct TFormatRecord {
     friend bool operator==(const TFormatRecord&, const TFormatRecord&) = default;
 };
 
-QString Thousands(qlonglong n) { return QLocale::system().toString(n); }
+QString Thousands(qlonglong n) {
+    return QLocale::system().toString(n);
+}
 
 } // namespace
 
@@ -34,7 +35,9 @@ TfrmLibProp::TfrmLibProp(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmLibP
     FixDialogBorder(*this, QSize(kMinWidth, kMinHeight));
 }
 
-TfrmLibProp::~TfrmLibProp() { delete ui; }
+TfrmLibProp::~TfrmLibProp() {
+    delete ui;
+}
 
 QLabel* TfrmLibProp::FormatLabel(int tag) const {
     return findChild<QLabel*>(QString("lbFormat%1").arg(tag));

@@ -6,7 +6,9 @@
 
 class QLabel;
 
-namespace Ui { class TfrmLibProp; }
+namespace Ui {
+class TfrmLibProp;
+}
 
 namespace vellorin {
 
@@ -14,7 +16,7 @@ class TQvIconList;
 
 class TfrmLibProp : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmLibProp(QWidget* parent = nullptr);
     ~TfrmLibProp() override;
 
@@ -23,7 +25,7 @@ public:
     // The format label with tag 1 .. 16 (left column 1 to 8, right column 9 to 16).
     QLabel* FormatLabel(int tag) const;
 
-private:
+  private:
     Ui::TfrmLibProp* ui;
 };
 

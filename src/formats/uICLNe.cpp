@@ -105,7 +105,8 @@ bool TQvIcl::ReadNe(TByteSource& source, TQvIconList& list, int& count) {
             std::vector<TEntry> entries(idCount);
             for (std::uint32_t i = 0; i < idCount; ++i) {
                 entries[i].dwBytesInRes = dir.u32At(i * GRPICONDIRENTRY_size + 8);
-                entries[i].nID = dir.u16At(i * GRPICONDIRENTRY_size + 12) + std::uint32_t(NE_RESOURCE_ID_FLAG);
+                entries[i].nID =
+                    dir.u16At(i * GRPICONDIRENTRY_size + 12) + std::uint32_t(NE_RESOURCE_ID_FLAG);
             }
             auto icon = std::make_unique<TQvIcon>();
             for (const TEntry& entry : entries) {

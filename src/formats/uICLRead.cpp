@@ -50,7 +50,8 @@ bool TQvIcl::LoadFromFile(const std::string& fileName, TQvIconList& list, int& c
     if (!read) {
         // What was read of a file that another program changed meanwhile may mix two versions
         // of it: none of it is kept.
-        while (list.Count() > before) list.Delete(list.Count() - 1);
+        while (list.Count() > before)
+            list.Delete(list.Count() - 1);
         if (!wasModified) list.SetModified(false);
         count = 0;
         LastError = "Cannot read file: " + fileName + ": " + read.Reason;
@@ -149,15 +150,18 @@ const TResourceDirEntry* TQvIcl::FindIconImage(std::uint16_t id) const {
 void TQvIcl::AssembleIcon(const TResourceDirEntry& group, TQvIconList& list, int& counter) {
     std::uint64_t at = 0;
     std::uint32_t size = 0;
-    if (!pe_.FirstDataRange(group, at, size)) throw TReadError("An icon group lies outside the resource section");
+    if (!pe_.FirstDataRange(group, at, size))
+        throw TReadError("An icon group lies outside the resource section");
     // The image IDs are taken first: reading the images may reuse the group's bytes. Only the
     // directory's own bytes are read, whatever size the group claims.
-    const std::uint16_t idCount = size >= GRPICONDIR_size ? ReadPiece(*pe_.Source, at, GRPICONDIR_size).u16At(4) : 0;
-    const std::uint64_t entries =
-        std::min<std::uint64_t>(idCount, (size - std::min<std::uint32_t>(size, GRPICONDIR_size)) / GRPICONDIRENTRY_size);
+    const std::uint16_t idCount =
+        size >= GRPICONDIR_size ? ReadPiece(*pe_.Source, at, GRPICONDIR_size).u16At(4) : 0;
+    const std::uint64_t entries = std::min<std::uint64_t>(
+        idCount, (size - std::min<std::uint32_t>(size, GRPICONDIR_size)) / GRPICONDIRENTRY_size);
     ByteReader dir = ReadPiece(*pe_.Source, at + GRPICONDIR_size, entries * GRPICONDIRENTRY_size);
     std::vector<std::uint16_t> ids;
-    for (std::uint64_t i = 0; i * GRPICONDIRENTRY_size < dir.size(); ++i) // a cut-short group keeps what it has
+    for (std::uint64_t i = 0; i * GRPICONDIRENTRY_size < dir.size();
+         ++i) // a cut-short group keeps what it has
         ids.push_back(dir.u16At(i * GRPICONDIRENTRY_size + 12));
     auto icon = std::make_unique<TQvIcon>();
     for (const std::uint16_t id : ids) {

@@ -27,7 +27,9 @@ TfrmGenerating::~TfrmGenerating() {
     delete ui;
 }
 
-bool TfrmGenerating::Running() const { return worker_ && started_ && !worker_->isFinished(); }
+bool TfrmGenerating::Running() const {
+    return worker_ && started_ && !worker_->isFinished();
+}
 
 void TfrmGenerating::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -42,9 +44,10 @@ void TfrmGenerating::Start() {
 
 void TfrmGenerating::UpdateProgress(const THTMLGenStatus& status) {
     ui->lbMessage->setText(QString::fromStdString(status.StatusText));
-    const int percent = status.ProgressTotal > 0
-                            ? static_cast<int>(static_cast<qint64>(status.ProgressPosition) * 100 / status.ProgressTotal)
-                            : 100;
+    const int percent =
+        status.ProgressTotal > 0
+            ? static_cast<int>(static_cast<qint64>(status.ProgressPosition) * 100 / status.ProgressTotal)
+            : 100;
     ui->pbMeter->setValue(percent);
     ui->lbMessage->repaint();
     ui->pbMeter->repaint();
@@ -80,7 +83,9 @@ void TfrmGenerating::CancelOrClose() {
     done(wasRunning ? QDialog::Rejected : (finished_ ? QDialog::Accepted : QDialog::Rejected));
 }
 
-void TfrmGenerating::reject() { CancelOrClose(); }
+void TfrmGenerating::reject() {
+    CancelOrClose();
+}
 
 void TfrmGenerating::closeEvent(QCloseEvent* event) {
     // Closing from the frame cancels a running worker and waits for it, as the button does.

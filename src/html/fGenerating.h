@@ -4,12 +4,13 @@
 #pragma once
 
 #include <QDialog>
-
 #include <memory>
 
 #include "html/uHTMLGenThread.h"
 
-namespace Ui { class TfrmGenerating; }
+namespace Ui {
+class TfrmGenerating;
+}
 
 namespace vellorin {
 
@@ -17,7 +18,7 @@ class THTMLGenThread;
 
 class TfrmGenerating : public QDialog {
     Q_OBJECT
-public:
+  public:
     // The worker is created suspended; showing the dialog starts it.
     TfrmGenerating(QWidget* parent, const TIconViewList& source, THTMLGenInputs inputs);
     ~TfrmGenerating() override;
@@ -31,12 +32,12 @@ public:
     // The button: stops a running worker and waits for it (showing its last steps), then closes.
     void CancelOrClose();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
-private:
+  private:
     void UpdateProgress(const THTMLGenStatus& status);
     void WorkerEnded();
     void StopWorker();

@@ -18,8 +18,12 @@ namespace {
 
 const char* const kSection = "HTMLGen";
 
-std::string Local(const QString& s) { return s.toLocal8Bit().toStdString(); }
-QString FromLocal(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+std::string Local(const QString& s) {
+    return s.toLocal8Bit().toStdString();
+}
+QString FromLocal(const std::string& s) {
+    return QString::fromLocal8Bit(s.c_str());
+}
 
 } // namespace
 
@@ -44,7 +48,9 @@ TfrmHTML::TfrmHTML(QWidget* parent, TConfig& config, TDialogs& dialogs, TIconVie
     UpdateOK();
 }
 
-TfrmHTML::~TfrmHTML() { delete ui; }
+TfrmHTML::~TfrmHTML() {
+    delete ui;
+}
 
 void TfrmHTML::LoadSettings() {
     format_ = FromLocal(config_.GetString(kSection, "Format"));
@@ -54,7 +60,8 @@ void TfrmHTML::LoadSettings() {
     ui->editRows->setValue(config_.GetInteger(kSection, "Rows"));
     ui->ckLaunch->setChecked(config_.GetBool(kSection, "Viewwhendone"));
     for (int i = 1; i <= kFolderHistory; ++i) {
-        const QString folder = FromLocal(config_.GetString(kSection, "FolderHist" + std::to_string(i))).trimmed();
+        const QString folder =
+            FromLocal(config_.GetString(kSection, "FolderHist" + std::to_string(i))).trimmed();
         if (!folder.isEmpty()) ui->combFolder->addItem(folder);
     }
     if (ui->combFolder->count() == 0) ui->combFolder->addItem(FromLocal(StartFolderFor(Local(libraryPath_))));
@@ -70,7 +77,8 @@ void TfrmHTML::FillFormats() {
         if (!f.SaveProc) continue;
         const QString ext = QString::fromStdString(f.Ext);
         ui->combFormats->addItem(QString("%1 (*.%2)").arg(QString::fromStdString(f.Description), ext), ext);
-        if (chosen < 0 && ext.compare(format_.trimmed(), Qt::CaseInsensitive) == 0) chosen = ui->combFormats->count() - 1;
+        if (chosen < 0 && ext.compare(format_.trimmed(), Qt::CaseInsensitive) == 0)
+            chosen = ui->combFormats->count() - 1;
     }
     ui->combFormats->setCurrentIndex(chosen >= 0 ? chosen : 0);
 }
@@ -87,17 +95,20 @@ void TfrmHTML::FillRange() {
 }
 
 void TfrmHTML::UpdateOK() {
-    ui->btnOK->setEnabled(ui->combFormats->currentIndex() >= 0 && !ui->combFolder->currentText().trimmed().isEmpty());
+    ui->btnOK->setEnabled(ui->combFormats->currentIndex() >= 0 &&
+                          !ui->combFolder->currentText().trimmed().isEmpty());
 }
 
 void TfrmHTML::Browse() {
     auto choice = dialogs_.ChooseFolder(false, ui->combFolder->currentText().trimmed());
     if (!choice) return;
     if (ui->combFolder->findText(choice->Folder, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
-        if (ui->combFolder->count() > kFolderHistory - 1) ui->combFolder->removeItem(ui->combFolder->count() - 1);
+        if (ui->combFolder->count() > kFolderHistory - 1)
+            ui->combFolder->removeItem(ui->combFolder->count() - 1);
         ui->combFolder->insertItem(0, choice->Folder);
     }
-    ui->combFolder->setCurrentIndex(ui->combFolder->findText(choice->Folder, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ui->combFolder->setCurrentIndex(
+        ui->combFolder->findText(choice->Folder, Qt::MatchExactly | Qt::MatchCaseSensitive));
     ui->combFolder->setEditText(choice->Folder);
 }
 

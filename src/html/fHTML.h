@@ -7,7 +7,9 @@
 
 #include "html/uHTMLGenThread.h"
 
-namespace Ui { class TfrmHTML; }
+namespace Ui {
+class TfrmHTML;
+}
 
 namespace vellorin {
 
@@ -17,11 +19,12 @@ class TIconViewList;
 
 class TfrmHTML : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kFolderHistory = 10;
 
     // `libraryPath` is the open library's path, or "Untitled".
-    TfrmHTML(QWidget* parent, TConfig& config, TDialogs& dialogs, TIconViewList& source, const QString& libraryPath);
+    TfrmHTML(QWidget* parent, TConfig& config, TDialogs& dialogs, TIconViewList& source,
+             const QString& libraryPath);
     ~TfrmHTML() override;
 
     // The inputs of a run as the fields stand (format, folder and title trimmed).
@@ -33,10 +36,10 @@ public:
     // Whether the last run finished.
     bool RunFinished() const { return runFinished_; }
 
-protected:
+  protected:
     void done(int result) override;
 
-private:
+  private:
     void LoadSettings();
     void StoreSettings();
     void FillFormats();

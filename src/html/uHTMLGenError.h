@@ -7,7 +7,7 @@
 namespace vellorin {
 
 class THTMLGenError : public std::runtime_error {
-public:
+  public:
     explicit THTMLGenError(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -2,13 +2,13 @@
 // that did not finish.
 #include "html/uHTMLGenThread.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "html/uHTMLGenError.h"
 #include "html/uHTMLText.h"
@@ -42,13 +42,16 @@ std::string CheckHTMLGenInputs(THTMLGenInputs& in) {
     const char* const kOutOfRange = "The specified value lies outside of the acceptable range";
     if (TrimBlanks(in.Title).empty()) return "You must enter title for the page";
     auto outside = [](int v, int lo, int hi) { return v < lo || v > hi; };
-    if (outside(in.PixelWidth, kHTMLMinPixels, kHTMLMaxPixels) || outside(in.PixelHeight, kHTMLMinPixels, kHTMLMaxPixels) ||
+    if (outside(in.PixelWidth, kHTMLMinPixels, kHTMLMaxPixels) ||
+        outside(in.PixelHeight, kHTMLMinPixels, kHTMLMaxPixels) ||
         outside(in.Cols, kHTMLMinCells, kHTMLMaxCells) || outside(in.Rows, kHTMLMinCells, kHTMLMaxCells))
         return kOutOfRange;
     TISeeBitmap table;
     TISeeDepthSet depths = 0;
-    if (!table.GetSaveInfo(TrimBlanks(in.ImageFormat), depths, in.ImageDepth)) return "Save not support this format";
-    in.ImageFormat = table.FindFormat(TrimBlanks(in.ImageFormat))->Ext; // as the table spells it: "jpeg" is JPG
+    if (!table.GetSaveInfo(TrimBlanks(in.ImageFormat), depths, in.ImageDepth))
+        return "Save not support this format";
+    in.ImageFormat =
+        table.FindFormat(TrimBlanks(in.ImageFormat))->Ext; // as the table spells it: "jpeg" is JPG
     return {};
 }
 
@@ -59,9 +62,12 @@ THTMLGenerator::~THTMLGenerator() = default;
 
 int THTMLGenerator::PublishCount() const {
     switch (in_.Scope) {
-    case hsSelected: return source_.GetSelectedCount();
-    case hsUnselected: return source_.GetCount() - source_.GetSelectedCount();
-    default: return source_.GetCount();
+    case hsSelected:
+        return source_.GetSelectedCount();
+    case hsUnselected:
+        return source_.GetCount() - source_.GetSelectedCount();
+    default:
+        return source_.GetCount();
     }
 }
 
@@ -90,9 +96,11 @@ bool THTMLGenerator::Execute() {
     try {
         in_.OutputFolder = TrimBlanks(in_.OutputFolder);
         if (in_.OutputFolder.empty()) throw THTMLGenError("No output folder was given.");
-        if (!IsFolder(in_.OutputFolder)) throw THTMLGenError("The folder " + in_.OutputFolder + " does not exist.");
+        if (!IsFolder(in_.OutputFolder))
+            throw THTMLGenError("The folder " + in_.OutputFolder + " does not exist.");
         if (in_.OutputFolder.back() != '/') in_.OutputFolder += '/';
-        if (in_.Cols < 1 || in_.Rows < 1) throw THTMLGenError("The specified value lies outside of the acceptable range");
+        if (in_.Cols < 1 || in_.Rows < 1)
+            throw THTMLGenError("The specified value lies outside of the acceptable range");
         const int count = PublishCount();
         if (count <= 0) throw THTMLGenError("There are no icons to publish.");
         const long long perPage = static_cast<long long>(in_.Cols) * in_.Rows;
@@ -160,8 +168,10 @@ void THTMLGenerator::DrawIconImage(const TQvIcon& icon, TISeeBitmap& bitmap) con
 
 void THTMLGenerator::DeleteWrittenFiles() {
     // Only what this run created: page names that were never written may belong to someone else.
-    for (const std::string& file : imageFiles_) ::unlink(file.c_str());
-    for (int i = 0; i < pagesWritten_; ++i) ::unlink(pageFiles_[static_cast<std::size_t>(i)].c_str());
+    for (const std::string& file : imageFiles_)
+        ::unlink(file.c_str());
+    for (int i = 0; i < pagesWritten_; ++i)
+        ::unlink(pageFiles_[static_cast<std::size_t>(i)].c_str());
     imageFiles_.clear();
     pageFiles_.clear();
     pagesWritten_ = 0;

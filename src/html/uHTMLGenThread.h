@@ -25,7 +25,7 @@ struct THTMLGenStatus {
 
 // Where the generator reports. Both calls come from the thread that runs Execute.
 class THTMLGenProgress {
-public:
+  public:
     virtual ~THTMLGenProgress() = default;
     // After every image, every page, and once at the end (finished, failed or cancelled).
     virtual void UpdateProgress(const THTMLGenStatus& status) = 0;
@@ -38,15 +38,15 @@ enum THTMLGenScope : std::uint8_t { hsAll = 0, hsSelected = 1, hsUnselected = 2 
 
 struct THTMLGenInputs {
     std::uint8_t Scope = hsAll;
-    std::string OutputFolder;       // trimmed; a slash is appended when missing
-    int PixelWidth = 128;           // 16..128: chooses each icon's page
+    std::string OutputFolder; // trimmed; a slash is appended when missing
+    int PixelWidth = 128;     // 16..128: chooses each icon's page
     int PixelHeight = 128;
-    int Cols = 4;                   // cells per table row, at least 1
-    int Rows = 5;                   // rows per page, at least 1
+    int Cols = 4;                             // cells per table row, at least 1
+    int Rows = 5;                             // rows per page, at least 1
     std::string LibraryFileName = "Untitled"; // its file name without extension names the pages
-    std::string Title;              // trimmed, not empty
-    std::string ImageFormat = "JPG"; // an extension of the codec bridge's table
-    std::uint8_t ImageDepth = 5;    // the format's default depth index
+    std::string Title;                        // trimmed, not empty
+    std::string ImageFormat = "JPG";          // an extension of the codec bridge's table
+    std::uint8_t ImageDepth = 5;              // the format's default depth index
 };
 
 // The ranges the dialog's fields keep.
@@ -63,7 +63,7 @@ std::string CheckHTMLGenInputs(THTMLGenInputs& inputs);
 std::string MakeUniqueFileName(const std::string& name);
 
 class THTMLGenerator {
-public:
+  public:
     // The source is read, never changed; it must stay as it is while Execute runs.
     THTMLGenerator(const TIconViewList& source, THTMLGenInputs inputs, THTMLGenProgress* progress = nullptr);
     ~THTMLGenerator();
@@ -87,7 +87,7 @@ public:
     // The number of icons the scope publishes.
     int PublishCount() const;
 
-private:
+  private:
     // One more step done: the status text, the position advanced, the progress told.
     void Step(const std::string& text);
     void Report();

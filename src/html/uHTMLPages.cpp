@@ -1,10 +1,10 @@
 // THTMLGenerator: naming and writing the pages. Every line ends in CR LF; titles and captions are
 // escaped, and every link is the file's own name, since all files share the one output folder.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "html/uHTMLGenError.h"
 #include "html/uHTMLGenThread.h"
@@ -22,7 +22,9 @@ void Line(std::string& page, const std::string& text) {
     page += "\r\n";
 }
 
-std::string Link(const std::string& path) { return UrlFileName(FileNamePart(path)); }
+std::string Link(const std::string& path) {
+    return UrlFileName(FileNamePart(path));
+}
 
 // Creates the page, refusing a file that appeared since it was named, and writes it whole.
 void WriteNewFile(const std::string& path, const std::string& text) {
@@ -54,7 +56,8 @@ void THTMLGenerator::NamePages(int pageCount) {
     int counter = 1;
     for (int p = 0; p < pageCount; ++p) {
         std::string name = base + std::to_string(counter) + ".htm";
-        while (PathExists(name)) name = base + std::to_string(++counter) + ".htm";
+        while (PathExists(name))
+            name = base + std::to_string(++counter) + ".htm";
         pageFiles_.push_back(name);
         ++counter;
     }
@@ -87,8 +90,8 @@ void THTMLGenerator::WritePages() {
         }
         const std::string file = FileNamePart(imageFiles_[j]);
         Line(page, std::string("<TD ALIGN=CENTER VALIGN=BOTTOM>") + kFont + " size=\"-2\"><IMG SRC=\"" +
-                       UrlFileName(file) + "\" ALT=\"" + HtmlText(file) + "\"><BR>" + HtmlText(captions_.at(j)) +
-                       "</FONT></TD>");
+                       UrlFileName(file) + "\" ALT=\"" + HtmlText(file) + "\"><BR>" +
+                       HtmlText(captions_.at(j)) + "</FONT></TD>");
     }
     if (pageIndex >= 0) {
         Line(page, "</TR>");
@@ -101,9 +104,11 @@ void THTMLGenerator::WritePages() {
 void THTMLGenerator::WritePageHeader(std::string& page) const {
     const std::string title = HtmlText(in_.Title);
     Line(page, "<HTML><HEAD><TITLE>" + title + "</TITLE></HEAD>");
-    Line(page, "<BODY bgcolor=\"#ffffff\" text=\"#000099\" link=\"#660066\" vlink=\"#cc99cc\" alink=\"#33ff99\">");
+    Line(page,
+         "<BODY bgcolor=\"#ffffff\" text=\"#000099\" link=\"#660066\" vlink=\"#cc99cc\" alink=\"#33ff99\">");
     Line(page, "<TABLE>");
-    Line(page, std::string("<TR><TD ALIGN=CENTER>") + kFont + " size=\"+1\"><B>" + title + "</B></FONT></TD></TR>");
+    Line(page,
+         std::string("<TR><TD ALIGN=CENTER>") + kFont + " size=\"+1\"><B>" + title + "</B></FONT></TD></TR>");
     Line(page, "<P><TR><TD ALIGN=CENTER><TABLE>");
 }
 
@@ -116,17 +121,19 @@ void THTMLGenerator::WritePageFooter(std::string& page, int pageIndex) const {
         if (i == pageIndex)
             Line(page, std::string(kFont) + "><B>" + number + "</B></FONT>&nbsp;");
         else
-            Line(page, "<A HREF=\"" + Link(pageFiles_[static_cast<std::size_t>(i)]) + "\">" + kFont + ">" + number +
-                           "</FONT></A>&nbsp;");
+            Line(page, "<A HREF=\"" + Link(pageFiles_[static_cast<std::size_t>(i)]) + "\">" + kFont + ">" +
+                           number + "</FONT></A>&nbsp;");
     }
     Line(page, "</TD></TR>");
     Line(page, std::string("<P><TR><TD ALIGN=CENTER><TR><TD ALIGN=CENTER>[ ") + kFont + ">");
     Line(page, pageIndex == 0 ? std::string("Prev")
-                              : "<A HREF=\"" + Link(pageFiles_[static_cast<std::size_t>(pageIndex - 1)]) + "\">Prev</A>");
+                              : "<A HREF=\"" + Link(pageFiles_[static_cast<std::size_t>(pageIndex - 1)]) +
+                                    "\">Prev</A>");
     Line(page, std::string("</FONT> ]&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;[ ") + kFont + ">");
-    Line(page, pageIndex == pages - 1
-                   ? std::string("Next")
-                   : "<A HREF=\"" + Link(pageFiles_[static_cast<std::size_t>(pageIndex) + 1]) + "\">Next</A>");
+    Line(page,
+         pageIndex == pages - 1
+             ? std::string("Next")
+             : "<A HREF=\"" + Link(pageFiles_[static_cast<std::size_t>(pageIndex) + 1]) + "\">Next</A>");
     Line(page, "</FONT> ]</TD></TR></TABLE></BODY></HTML>");
 }
 

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QStyle>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -34,14 +33,19 @@ struct TPageSaveKind {
 
 TPageSaveKind PageSaveKind(int tag) {
     switch (tag) {
-    case 2: return {"Bitmap (*.BMP)|*.bmp", "bmp"};
-    case 3: return {"JPEG (*.JPG)|*.jpg", "jpg"};
-    case 4: return {"Portable Network Graphics (*.PNG)|*.png", "png"};
-    default: return {"Icon (*.ICO)|*.ico", "ico"};
+    case 2:
+        return {"Bitmap (*.BMP)|*.bmp", "bmp"};
+    case 3:
+        return {"JPEG (*.JPG)|*.jpg", "jpg"};
+    case 4:
+        return {"Portable Network Graphics (*.PNG)|*.png", "png"};
+    default:
+        return {"Icon (*.ICO)|*.ico", "ico"};
     }
 }
 
-QImage DrawnIcon(const TQvIcon& icon, QSize size, QColor back, int width, int height, int bits, bool stretch) {
+QImage DrawnIcon(const TQvIcon& icon, QSize size, QColor back, int width, int height, int bits,
+                 bool stretch) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(back);
     TQtItemCanvas canvas(image);
@@ -54,7 +58,8 @@ QImage DrawnIcon(const TQvIcon& icon, QSize size, QColor back, int width, int he
 // overwrites. The user chose one file and agreed to replace it, so the export goes into a folder
 // of its own and its one file then replaces the chosen file in a single step: an existing file
 // is never lost before the new one is complete.
-bool ExportPageTo(TIconExport& exporter, const TQvIconList& list, const std::string& target, std::string& error) {
+bool ExportPageTo(TIconExport& exporter, const TQvIconList& list, const std::string& target,
+                  std::string& error) {
     std::string privateFolder = PrivateTempFolder(error);
     if (privateFolder.empty()) return false;
     std::string work = privateFolder + "/page-XXXXXX";
@@ -72,7 +77,8 @@ bool ExportPageTo(TIconExport& exporter, const TQvIconList& list, const std::str
         for (const auto& entry : std::filesystem::directory_iterator(work, ec))
             written = entry.path().string();
         std::vector<std::uint8_t> bytes;
-        ok = !written.empty() && ReadFileBytes(written, bytes, &error) && WriteFileAtomically(target, bytes, &error);
+        ok = !written.empty() && ReadFileBytes(written, bytes, &error) &&
+             WriteFileAtomically(target, bytes, &error);
     }
     std::error_code ec;
     std::filesystem::remove_all(work, ec);
@@ -85,7 +91,8 @@ TfrmIconProp::TfrmIconProp(QWidget* parent, TIconIO& io, TDialogs& dialogs)
     : QWidget(parent), ui(new Ui::TfrmIconProp), io_(io), dialogs_(dialogs) {
     ui->setupUi(this);
 
-    atDeleteFormat_ = new QAction(style()->standardIcon(QStyle::SP_TrashIcon), tr("Delete image format"), this);
+    atDeleteFormat_ =
+        new QAction(style()->standardIcon(QStyle::SP_TrashIcon), tr("Delete image format"), this);
     atDeleteFormat_->setObjectName("atDeleteFormat");
     connect(atDeleteFormat_, &QAction::triggered, this, &TfrmIconProp::atDeleteFormatExecute);
     ui->sbtnDelete->setDefaultAction(atDeleteFormat_);
@@ -93,8 +100,9 @@ TfrmIconProp::TfrmIconProp(QWidget* parent, TIconIO& io, TDialogs& dialogs)
     const char* names[] = {"atTool_SaveICO", "atTool_SaveBMP", "atTool_SaveJPG", "atTool_SavePNG"};
     const QString captions[] = {tr("Save as &ICO..."), tr("Save as &BMP..."), tr("Save as &JPG..."),
                                 tr("Save as &PNG...")};
-    const QString hints[] = {tr("Save current selected icons to  ICO files"), tr("Save current selected icons to BMP files"),
-                             tr("Save current selected icons to JPG files"), tr("Save current selected icons to PNG files")};
+    const QString hints[] = {
+        tr("Save current selected icons to  ICO files"), tr("Save current selected icons to BMP files"),
+        tr("Save current selected icons to JPG files"), tr("Save current selected icons to PNG files")};
     pmSaveas_ = new QMenu(this);
     pmSaveas_->setObjectName("pmSaveas");
     for (int i = 0; i < 4; ++i) {
@@ -116,9 +124,13 @@ TfrmIconProp::TfrmIconProp(QWidget* parent, TIconIO& io, TDialogs& dialogs)
     SetIcon(nullptr);
 }
 
-TfrmIconProp::~TfrmIconProp() { delete ui; }
+TfrmIconProp::~TfrmIconProp() {
+    delete ui;
+}
 
-void TfrmIconProp::SelectTab(int tab) { ui->PageControl1->setCurrentIndex(tab == 1 ? 1 : 0); }
+void TfrmIconProp::SelectTab(int tab) {
+    ui->PageControl1->setCurrentIndex(tab == 1 ? 1 : 0);
+}
 
 void TfrmIconProp::SetIcon(TQvIcon* icon) {
     icon_ = icon;
@@ -139,7 +151,8 @@ void TfrmIconProp::SetIcon(TQvIcon* icon) {
         ui->lbName->setText(QString::fromStdString(NameToUtf8(icon_->Name())));
         FillPageLists();
         qlonglong size = static_cast<qlonglong>(icon_->Name().size());
-        for (int p = 0; p < icon_->PageCount(); ++p) size += icon_->PageSize(static_cast<std::uint16_t>(p));
+        for (int p = 0; p < icon_->PageCount(); ++p)
+            size += icon_->PageSize(static_cast<std::uint16_t>(p));
         ui->lbSize->setText(tr("Icon size: %1 bytes").arg(QLocale::system().toString(size)));
     }
     UpdateActions();
@@ -149,7 +162,8 @@ void TfrmIconProp::FillPageLists() {
     ui->paneFormatTitle->setText(tr("Image formats (%1)").arg(icon_->PageCount()));
     QSignalBlocker quiet(ui->combFormats);
     for (int p = 0; p < icon_->PageCount() && p < kListedPages; ++p) {
-        const QString caption = QString::fromStdString(PageCaption(icon_->PageInfo(static_cast<std::uint16_t>(p))));
+        const QString caption =
+            QString::fromStdString(PageCaption(icon_->PageInfo(static_cast<std::uint16_t>(p))));
         ui->listbFormat->addItem(caption);
         ui->combFormats->addItem(caption, p);
     }
@@ -171,7 +185,8 @@ void TfrmIconProp::ShowSelectedPage() {
 void TfrmIconProp::UpdateActions() {
     const int pages = icon_ ? icon_->PageCount() : 0;
     atDeleteFormat_->setEnabled(pages > 1);
-    for (QAction* save : saveActions_) save->setEnabled(pages > 0);
+    for (QAction* save : saveActions_)
+        save->setEnabled(pages > 0);
     ui->sbtnSaveas->setEnabled(pages > 0);
 }
 
@@ -196,7 +211,8 @@ void TfrmIconProp::atTool_SaveExecute(int tag) {
     TIconExport* exporter = io_.FindExporter(kind.Ext);
     if (!exporter) return;
     std::string error;
-    if (!ExportPageTo(*exporter, pageList, file.toStdString(), error) && !QString::fromStdString(error).trimmed().isEmpty())
+    if (!ExportPageTo(*exporter, pageList, file.toStdString(), error) &&
+        !QString::fromStdString(error).trimmed().isEmpty())
         dialogs_.ShowMessage(QString::fromStdString(error));
 }
 

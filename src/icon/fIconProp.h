@@ -8,7 +8,9 @@
 class QAction;
 class QMenu;
 
-namespace Ui { class TfrmIconProp; }
+namespace Ui {
+class TfrmIconProp;
+}
 
 namespace vellorin {
 
@@ -18,7 +20,7 @@ class TQvIcon;
 
 class TfrmIconProp : public QWidget {
     Q_OBJECT
-public:
+  public:
     // `io` finds the exporters a page is saved through; `dialogs` asks and tells the user.
     TfrmIconProp(QWidget* parent, TIconIO& io, TDialogs& dialogs);
     ~TfrmIconProp() override;
@@ -34,10 +36,10 @@ public:
     // Saves the chosen page: tag 1 ICO, 2 BMP, 3 JPG, 4 PNG.
     void atTool_SaveExecute(int tag);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void FillPageLists();
     void ShowSelectedPage();
     void LayoutFormatStrip();

@@ -19,9 +19,13 @@ TfrmIconPropContainer::TfrmIconPropContainer(QWidget* parent, TIconIO& io, TDial
     FixDialogBorder(*this, QSize(kClientWidth, kClientHeight));
 }
 
-TfrmIconPropContainer::~TfrmIconPropContainer() { delete ui; }
+TfrmIconPropContainer::~TfrmIconPropContainer() {
+    delete ui;
+}
 
-void TfrmIconPropContainer::reject() { accept(); }
+void TfrmIconPropContainer::reject() {
+    accept();
+}
 
 void ShowIconProperties(QWidget* parent, TQvIcon& icon, int tab, TIconIO& io, TDialogs& dialogs) {
     TfrmIconPropContainer dialog(parent, io, dialogs);

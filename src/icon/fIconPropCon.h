@@ -4,7 +4,9 @@
 
 #include <QDialog>
 
-namespace Ui { class TfrmIconPropContainer; }
+namespace Ui {
+class TfrmIconPropContainer;
+}
 
 namespace vellorin {
 
@@ -15,17 +17,17 @@ class TfrmIconProp;
 
 class TfrmIconPropContainer : public QDialog {
     Q_OBJECT
-public:
+  public:
     TfrmIconPropContainer(QWidget* parent, TIconIO& io, TDialogs& dialogs);
     ~TfrmIconPropContainer() override;
 
     TfrmIconProp& Content() const { return *content_; }
 
-public slots:
+  public slots:
     // Escape closes the dialog with OK, as the OK button does.
     void reject() override;
 
-private:
+  private:
     Ui::TfrmIconPropContainer* ui;
     TfrmIconProp* content_ = nullptr;
 };

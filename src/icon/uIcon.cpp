@@ -6,12 +6,12 @@
 #include <cstring>
 #include <new>
 
+#include "ZaRedir.h"
 #include "icon/uNameText.h"
 #include "platform/Canvas.h"
 #include "platform/Files.h"
 #include "platform/IconImage.h"
 #include "platform/TBitmap.h"
-#include "ZaRedir.h"
 
 namespace vellorin {
 
@@ -31,24 +31,33 @@ long RoundHalfEven(double v) {
 }
 
 bool StartsWithPng(std::span<const std::uint8_t> page) {
-    return page.size() >= sizeof kPngSignature && std::memcmp(page.data(), kPngSignature, sizeof kPngSignature) == 0;
+    return page.size() >= sizeof kPngSignature &&
+           std::memcmp(page.data(), kPngSignature, sizeof kPngSignature) == 0;
 }
 
 // The bit count a PNG image has per pixel: sample depth times channels.
 int PngBitsPerPixel(int bitDepth, int colorType) {
     switch (colorType) {
-    case 0: return bitDepth;     // grey
-    case 2: return bitDepth * 3; // RGB
-    case 3: return bitDepth;     // palette
-    case 4: return bitDepth * 2; // grey + alpha
-    case 6: return bitDepth * 4; // RGBA
-    default: return 0;
+    case 0:
+        return bitDepth; // grey
+    case 2:
+        return bitDepth * 3; // RGB
+    case 3:
+        return bitDepth; // palette
+    case 4:
+        return bitDepth * 2; // grey + alpha
+    case 6:
+        return bitDepth * 4; // RGBA
+    default:
+        return 0;
     }
 }
 
 } // namespace
 
-int TPageInfo::HeightRounded() const { return static_cast<int>(RoundHalfEven(Height)); }
+int TPageInfo::HeightRounded() const {
+    return static_cast<int>(RoundHalfEven(Height));
+}
 
 bool ReadPageInfo(std::span<const std::uint8_t> page, TPageInfo& info) {
     info = TPageInfo{};
@@ -92,14 +101,22 @@ bool IsAcceptablePage(std::span<const std::uint8_t> page) {
 
 std::string ColorFormatName(int bitCount) {
     switch (bitCount) {
-    case 1: return "Mono";
-    case 4: return "16 Color";
-    case 8: return "256 Color";
-    case 15: return "15-Bit Color";
-    case 16: return "16-Bit Color";
-    case 24: return "True Color";
-    case 32: return "Windows XP";
-    default: return "Unknown";
+    case 1:
+        return "Mono";
+    case 4:
+        return "16 Color";
+    case 8:
+        return "256 Color";
+    case 15:
+        return "15-Bit Color";
+    case 16:
+        return "16-Bit Color";
+    case 24:
+        return "True Color";
+    case 32:
+        return "Windows XP";
+    default:
+        return "Unknown";
     }
 }
 
@@ -149,10 +166,13 @@ void TQvIcon::Assign(const TQvIcon& source) {
     if (&source == this) return;
     ClearPages();
     name_ = source.name_;
-    for (const auto& page : source.pages_) AddPage(page.data(), page.size());
+    for (const auto& page : source.pages_)
+        AddPage(page.data(), page.size());
 }
 
-bool TQvIcon::SameAs(const TQvIcon& other) const { return pages_ == other.pages_; }
+bool TQvIcon::SameAs(const TQvIcon& other) const {
+    return pages_ == other.pages_;
+}
 
 std::uint64_t TQvIcon::ContentHash() const {
     // Word-at-a-time multiply-rotate mix; only needs to spread equal-looking icons apart.
@@ -230,8 +250,17 @@ bool TQvIcon::HasNonStandardPage() const {
         TPageInfo info = PageInfo(static_cast<std::uint16_t>(i));
         if (info.Height != double(info.Width)) return true;
         switch (info.Width & 0xFF) {
-        case 16: case 24: case 32: case 48: case 64: case 80: case 96: case 128: break;
-        default: return true;
+        case 16:
+        case 24:
+        case 32:
+        case 48:
+        case 64:
+        case 80:
+        case 96:
+        case 128:
+            break;
+        default:
+            return true;
         }
     }
     return false;

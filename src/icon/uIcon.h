@@ -20,7 +20,7 @@ class TIconCanvas;
 // PNG-compressed page (whose height is not doubled).
 struct TPageInfo {
     int Width = 0;
-    double Height = 0;  // real: biHeight / 2 for DIB pages
+    double Height = 0; // real: biHeight / 2 for DIB pages
     int BitCount = 0;
     int Planes = 0;
     std::uint32_t ClrUsed = 0;
@@ -45,7 +45,7 @@ struct TIconHandle {
 };
 
 class TQvIcon {
-public:
+  public:
     static constexpr int MaxPages = 51;
 
     TQvIcon() = default;
@@ -95,7 +95,7 @@ public:
     bool Modified = false;
     std::string LastError;
 
-private:
+  private:
     bool WriteIconFile(const std::string& fileName, std::span<const std::uint8_t> image);
 
     std::vector<std::vector<std::uint8_t>> pages_;
@@ -103,6 +103,7 @@ private:
 };
 
 // The ICO/CUR directory entry written for one page.
-void WriteIconDirEntry(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> page, std::uint32_t offset);
+void WriteIconDirEntry(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> page,
+                       std::uint32_t offset);
 
 } // namespace vellorin

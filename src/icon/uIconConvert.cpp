@@ -66,7 +66,8 @@ bool TQvIcon::AddPageFromIconHandle(const TIconHandle& icon) {
     WriteInfoHeader(page, width, height * 2, 4, 16);
     // biSizeImage stays that of the colour bits alone, as read from the colour bitmap.
     page.patch32le(20, static_cast<std::uint32_t>(colorRow * height));
-    for (const auto& q : vga) page.bytes(&q, 4);
+    for (const auto& q : vga)
+        page.bytes(&q, 4);
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(colorRow) * height, 0);
     std::vector<std::uint8_t> mask(static_cast<std::size_t>(maskRow) * height, 0);
     for (int y = 0; y < height; ++y) {
@@ -107,8 +108,10 @@ bool TQvIcon::AddPageFromBitmap(TBitmap& bitmap, bool useSize, std::uint16_t wid
             return false;
         }
         auto rowAt = [&](int y) { return picture.ScanLine(y); };
-        if (mayBeTransparent) pixel::ReduceToBgra(bitmap, pageWidth, pageHeight, rowAt);
-        else pixel::ReduceToBgr(bitmap, pageWidth, pageHeight, rowAt);
+        if (mayBeTransparent)
+            pixel::ReduceToBgra(bitmap, pageWidth, pageHeight, rowAt);
+        else
+            pixel::ReduceToBgr(bitmap, pageWidth, pageHeight, rowAt);
     }
     const TPictureAlpha alpha = mayBeTransparent ? AlphaOf(picture) : TPictureAlpha::Opaque;
     if (alpha == TPictureAlpha::Opaque) picture.SetPixelFormat(TPixelFormat::pf24bit);
@@ -134,7 +137,8 @@ bool TQvIcon::AddPageFromBitmap(TBitmap& bitmap, bool useSize, std::uint16_t wid
     if (dibHeight < 0) dibHeight = -dibHeight;
 
     const std::uint16_t targetWidth = useSize ? width : static_cast<std::uint16_t>(std::min(dibWidth, 128));
-    const std::uint16_t targetHeight = useSize ? height : static_cast<std::uint16_t>(std::min(dibHeight, 128));
+    const std::uint16_t targetHeight =
+        useSize ? height : static_cast<std::uint16_t>(std::min(dibHeight, 128));
     size = 0;
     if (!A1(dib.data(), targetWidth, targetHeight, pageBits, resize, &size, nullptr, message)) {
         LastError = message;

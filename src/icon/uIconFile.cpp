@@ -33,7 +33,8 @@ std::vector<std::uint8_t> SinglePageIconFile(std::span<const std::uint8_t> page)
 
 } // namespace
 
-void WriteIconDirEntry(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> page, std::uint32_t offset) {
+void WriteIconDirEntry(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> page,
+                       std::uint32_t offset) {
     TPageInfo info;
     ReadPageInfo(page, info);
     ByteWriter w;
@@ -56,7 +57,8 @@ std::vector<std::uint8_t> TQvIcon::IconFileImage() const {
         WriteIconDirEntry(out, page, offset);
         offset += static_cast<std::uint32_t>(page.size());
     }
-    for (const auto& page : pages_) out.insert(out.end(), page.begin(), page.end());
+    for (const auto& page : pages_)
+        out.insert(out.end(), page.begin(), page.end());
     return out;
 }
 

@@ -43,7 +43,8 @@ bool TQvIconList::Modified() const {
 void TQvIconList::SetModified(bool value) {
     modified_ = value;
     if (!value)
-        for (auto& icon : items_) icon->Modified = false;
+        for (auto& icon : items_)
+            icon->Modified = false;
 }
 
 int TQvIconList::RemoveDuplicates() {

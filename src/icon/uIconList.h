@@ -10,7 +10,7 @@
 namespace vellorin {
 
 class TQvIconList {
-public:
+  public:
     TQvIconList() = default;
     TQvIconList(const TQvIconList&) = delete;
     TQvIconList& operator=(const TQvIconList&) = delete;
@@ -32,7 +32,7 @@ public:
 
     int RemoveDuplicates();
 
-private:
+  private:
     std::size_t CheckIndex(int index) const {
         if (index < 0 || index >= Count()) throw std::out_of_range("List index out of bounds");
         return static_cast<std::size_t>(index);

@@ -13,13 +13,17 @@ namespace vellorin {
 namespace {
 
 // Puts premultiplied pixels into the bitmap as straight alpha, which is what PNG files store.
-void PutPixels(TBitmap& out, int left, int top, int width, int height, const std::vector<std::uint32_t>& pixels) {
+void PutPixels(TBitmap& out, int left, int top, int width, int height,
+               const std::vector<std::uint32_t>& pixels) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::uint32_t p = pixels[std::size_t(y) * width + x], a = p >> 24;
             if (a == 0) continue;
-            auto straight = [&](int shift) { return std::min<std::uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a); };
-            out.SetPixelARGB(left + x, top + y, (a << 24) | (straight(16) << 16) | (straight(8) << 8) | straight(0));
+            auto straight = [&](int shift) {
+                return std::min<std::uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a);
+            };
+            out.SetPixelARGB(left + x, top + y,
+                             (a << 24) | (straight(16) << 16) | (straight(8) << 8) | straight(0));
         }
 }
 
@@ -44,7 +48,8 @@ bool DrawIconInCell(const TQvIcon& icon, int left, int top, int cell, TBitmap& o
 bool DrawThumbnail(const TQvIconList& list, int size, TBitmap& out) {
     out.SetPixelFormat(TPixelFormat::pf32bit);
     if (size <= 0 || !out.SetSize(size, size)) return false;
-    for (int y = 0; y < size; ++y) std::fill_n(out.ScanLine(y), std::size_t(size) * 4, std::uint8_t(0));
+    for (int y = 0; y < size; ++y)
+        std::fill_n(out.ScanLine(y), std::size_t(size) * 4, std::uint8_t(0));
     const int shown = std::min(list.Count(), kThumbnailIcons);
     if (shown == 1) return DrawIconInCell(list.Items(0), 0, 0, size, out);
     const int cell = size / 2;

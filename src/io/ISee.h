@@ -18,7 +18,9 @@ namespace vellorin {
 // 6 = 32 bits per pixel. A set of them is one byte, bit i standing for index i.
 using TISeeDepthSet = std::uint8_t;
 constexpr int kISeeDepthCount = 7;
-constexpr TISeeDepthSet DepthBit(int index) { return TISeeDepthSet(1u << index); }
+constexpr TISeeDepthSet DepthBit(int index) {
+    return TISeeDepthSet(1u << index);
+}
 constexpr bool DepthInSet(TISeeDepthSet set, int index) {
     return index >= 0 && index < 8 && (set & DepthBit(index)) != 0;
 }
@@ -67,7 +69,7 @@ struct TISeeSubImage {
 };
 
 class TISeeSubImageList {
-public:
+  public:
     TISeeSubImage& Add(); // appends an entry with a new empty bitmap
     int Count() const { return static_cast<int>(items_.size()); }
     const TISeeSubImage& Items(int i) const { return items_.at(static_cast<std::size_t>(i)); }
@@ -77,13 +79,13 @@ public:
     void Delete(int i);
     void Clear() { items_.clear(); }
 
-private:
+  private:
     std::vector<TISeeSubImage> items_;
 };
 
 // The frame play order reported by the library.
 class TISeePlayOrder {
-public:
+  public:
     void Add(std::uint32_t v) { items_.push_back(v); }
     int Count() const { return static_cast<int>(items_.size()); }
     std::uint32_t Items(int i) const { return items_.at(static_cast<std::size_t>(i)); }
@@ -92,12 +94,12 @@ public:
     void Clear() { items_.clear(); }
     const std::vector<std::uint32_t>& Values() const { return items_; }
 
-private:
+  private:
     std::vector<std::uint32_t> items_;
 };
 
 class TISeeBitmap : public TBitmap {
-public:
+  public:
     TISeeBitmap();
     // A white bitmap of that size and format, as the exporters start from.
     TISeeBitmap(int width, int height, TPixelFormat pf = TPixelFormat::pf24bit);
@@ -139,7 +141,7 @@ public:
     // and extra images. Null empties the bitmap.
     void Assign(const TBitmap* source);
 
-protected:
+  protected:
     // Called once after a load or an assignment has changed the content; held back while a
     // load or an assignment is running.
     virtual void Changed() {}
@@ -150,7 +152,7 @@ protected:
                         TISeeLoadProc loadProc, TISeeSaveProc saveProc, TISeeDepthSet saveDepths,
                         std::uint8_t defaultDepth, const std::vector<std::string>& extraExts = {});
 
-private:
+  private:
     static std::shared_ptr<const TISeeFormatTable> StandardFormats();
     bool LoadRecord(const std::string& fileName);
 

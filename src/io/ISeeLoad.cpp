@@ -27,8 +27,7 @@ struct ImageView {
     const void* data = nullptr;
 };
 
-template <typename Image>
-ImageView ViewOf(const Image& img) {
+template <typename Image> ImageView ViewOf(const Image& img) {
     ImageView v;
     v.width = img.width;
     v.height = img.height;
@@ -52,12 +51,18 @@ bool IsStandardMasks(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
 // bitmaps), then the pixel data as device-independent bits at (0, 0).
 bool DrawImage(TBitmap& bmp, const ImageView& img) {
     TPixelFormat pf;
-    if (img.bitcount >= 1 && img.bitcount <= 4) pf = TPixelFormat::pf4bit;
-    else if (img.bitcount == 8) pf = TPixelFormat::pf8bit;
-    else if (img.bitcount == 16) pf = TPixelFormat::pf16bit;
-    else if (img.bitcount == 24) pf = TPixelFormat::pf24bit;
-    else if (img.bitcount == 32) pf = TPixelFormat::pf32bit;
-    else return false;
+    if (img.bitcount >= 1 && img.bitcount <= 4)
+        pf = TPixelFormat::pf4bit;
+    else if (img.bitcount == 8)
+        pf = TPixelFormat::pf8bit;
+    else if (img.bitcount == 16)
+        pf = TPixelFormat::pf16bit;
+    else if (img.bitcount == 24)
+        pf = TPixelFormat::pf24bit;
+    else if (img.bitcount == 32)
+        pf = TPixelFormat::pf32bit;
+    else
+        return false;
     if (img.bitcount == 3 || !img.data || img.width == 0 || img.height == 0 || img.width > 32768 ||
         img.height > 32768)
         return false;
@@ -79,8 +84,9 @@ bool DrawImage(TBitmap& bmp, const ImageView& img) {
         desc.BlueMask = img.bMask;
         // Main images arrive in the plain layouts (5-5-5, B-G-R-A); extra images are not
         // normalised and may carry other masks, which the bitmap then honours.
-        bool plain = img.bitcount == 16 ? (img.rMask == 0x7C00u && img.gMask == 0x03E0u && img.bMask == 0x001Fu)
-                                        : IsStandardMasks(img.rMask, img.gMask, img.bMask);
+        bool plain = img.bitcount == 16
+                         ? (img.rMask == 0x7C00u && img.gMask == 0x03E0u && img.bMask == 0x001Fu)
+                         : IsStandardMasks(img.rMask, img.gMask, img.bMask);
         bool anyMask = (img.rMask | img.gMask | img.bMask) != 0;
         desc.BitFields = (img.bitcount == 16 || img.bitcount == 32) && anyMask && !plain;
     }
@@ -114,7 +120,8 @@ void MakeOpaqueUnlessAlpha(TBitmap& bmp, std::uint32_t bitcount, std::uint32_t a
     if (bitcount != 32 || alphaMask != 0 || bmp.PixelFormat() != TPixelFormat::pf32bit) return;
     for (int y = 0; y < bmp.Height(); ++y) {
         std::uint8_t* row = bmp.ScanLine(y);
-        for (int x = 0; x < bmp.Width(); ++x) row[4 * x + 3] = 255;
+        for (int x = 0; x < bmp.Width(); ++x)
+            row[4 * x + 3] = 255;
     }
 }
 
@@ -158,8 +165,9 @@ bool ExpandOneBitImage(TBitmap& bmp, const INFOSTR& rec, bool& failed) {
         }
         std::memset(dst + 4 * sourceBytes, 0, row - 4 * sourceBytes);
     }
-    const std::vector<TRGBQuad> colors = {TRGBQuad{rec.palette[0].blue, rec.palette[0].green, rec.palette[0].red, 0},
-                                          TRGBQuad{rec.palette[1].blue, rec.palette[1].green, rec.palette[1].red, 0}};
+    const std::vector<TRGBQuad> colors = {
+        TRGBQuad{rec.palette[0].blue, rec.palette[0].green, rec.palette[0].red, 0},
+        TRGBQuad{rec.palette[1].blue, rec.palette[1].green, rec.palette[1].red, 0}};
     bmp.Clear();
     failed = !bmp.AdoptPixels(int(w), int(h), TPixelFormat::pf4bit, colors, std::move(block));
     bmp.Transparent = rec.colorkey != RAZARUV_NO_COLORKEY;
@@ -222,8 +230,8 @@ bool DrawBlock(TBitmap& bmp, const SUBIMGBLOCK& block) {
     ImageView view = ViewOf(block);
     if ((block.bitcount != 1 && block.bitcount != 4) || !block.p_bit_data) return DrawImage(bmp, view);
     if (block.width == 0 || block.height == 0 || block.width > 32768 || block.height > 32768) return false;
-    std::size_t row = std::size_t(TDibDescription::RowBytes(static_cast<int>(block.width),
-                                                             static_cast<int>(block.bitcount)));
+    std::size_t row = std::size_t(
+        TDibDescription::RowBytes(static_cast<int>(block.width), static_cast<int>(block.bitcount)));
     std::vector<std::uint8_t> copy(row * block.height);
     std::memcpy(copy.data(), block.p_bit_data, copy.size());
     std::vector<void*> lines(block.height);
@@ -239,8 +247,10 @@ bool DrawBlock(TBitmap& bmp, const SUBIMGBLOCK& block) {
     tmp->order = block.order;
     tmp->p_bit_data = copy.data();
     tmp->pp_line_addr = lines.data();
-    if (block.bitcount == 1) _1_to_cross(tmp.get());
-    else _4_to_cross(tmp.get());
+    if (block.bitcount == 1)
+        _1_to_cross(tmp.get());
+    else
+        _4_to_cross(tmp.get());
     tmp->p_bit_data = nullptr;
     tmp->pp_line_addr = nullptr;
     view.data = copy.data();
@@ -321,12 +331,14 @@ bool TISeeBitmap::LoadRecord(const std::string& fileName) {
     BitCount = static_cast<std::int32_t>(rec->bitcount);
     PlayOrder.Clear();
     if (rec->play_order)
-        for (std::uint32_t i = 0; i < rec->play_number; ++i) PlayOrder.Add(rec->play_order[i]);
+        for (std::uint32_t i = 0; i < rec->play_number; ++i)
+            PlayOrder.Add(rec->play_order[i]);
 
     // The bitmap takes the pixels over when their layout is its own; otherwise they are drawn
     // into it from the bottom-up form the library's row flip gives.
     bool failed = false;
-    const bool taken = rec->bitcount == 1 ? ExpandOneBitImage(*this, *rec, failed) : AdoptImage(*this, *rec, failed);
+    const bool taken =
+        rec->bitcount == 1 ? ExpandOneBitImage(*this, *rec, failed) : AdoptImage(*this, *rec, failed);
     if (!taken) {
         if (rec->order == ORDER_TOPDOWN) {
             code = _v_conv(rec.get());

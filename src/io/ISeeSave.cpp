@@ -18,7 +18,7 @@ struct SaveBuffers {
 // The record being saved. The pointers into our own buffers are cleared before the library
 // frees the record, so it frees only what it allocated itself (the record and the blocks).
 class SaveRecord {
-public:
+  public:
     SaveRecord() : rec_(isirw_alloc_INFOSTR()) {}
     ~SaveRecord() {
         if (!rec_) return;
@@ -36,7 +36,7 @@ public:
     LPINFOSTR get() const { return rec_; }
     SaveBuffers& buffers() { return buffers_; }
 
-private:
+  private:
     LPINFOSTR rec_;
     SaveBuffers buffers_;
 };
@@ -76,8 +76,7 @@ void Describe(Image& img, std::uint32_t width, std::uint32_t height, std::uint32
 // the library as they are where they already are what it takes (8-bit indexes, 5-5-5, B,G,R
 // and B,G,R,A; the savers only read them); other depths are handed over as a converted copy,
 // bottom row first.
-template <typename Image>
-bool FillImage(Image& img, const TBitmap& source, SaveBuffers& buffers) {
+template <typename Image> bool FillImage(Image& img, const TBitmap& source, SaveBuffers& buffers) {
     if (source.Empty()) return false;
     const TPixelFormat pf = source.PixelFormat();
     if (pf == TPixelFormat::pf8bit || pf == TPixelFormat::pf15bit || pf == TPixelFormat::pf24bit ||
@@ -85,10 +84,12 @@ bool FillImage(Image& img, const TBitmap& source, SaveBuffers& buffers) {
         const std::uint32_t height = static_cast<std::uint32_t>(source.Height());
         // The library takes non-const pointers, but a saver never writes through them.
         std::vector<void*> lines(height);
-        for (std::uint32_t y = 0; y < height; ++y) lines[y] = const_cast<std::uint8_t*>(source.ScanLine(int(y)));
+        for (std::uint32_t y = 0; y < height; ++y)
+            lines[y] = const_cast<std::uint8_t*>(source.ScanLine(int(y)));
         auto* base = static_cast<std::uint8_t*>(lines[0]);
-        Describe(img, static_cast<std::uint32_t>(source.Width()), height, static_cast<std::uint32_t>(source.BitCount()),
-                 ORDER_TOPDOWN, source.Palette(), 0, 0, 0, source, base, std::move(lines), buffers);
+        Describe(img, static_cast<std::uint32_t>(source.Width()), height,
+                 static_cast<std::uint32_t>(source.BitCount()), ORDER_TOPDOWN, source.Palette(), 0, 0, 0,
+                 source, base, std::move(lines), buffers);
         return true;
     }
     // The library's 16-bit pixels are 5-5-5; a 5-6-5 bitmap is handed over in that form.
@@ -114,8 +115,9 @@ bool FillImage(Image& img, const TBitmap& source, SaveBuffers& buffers) {
         std::uint32_t memRow = order == ORDER_BOTTOMUP ? height - 1 - y : y;
         lines[y] = base + memRow * row;
     }
-    Describe(img, static_cast<std::uint32_t>(desc.Width), height, static_cast<std::uint32_t>(desc.BitCount), order,
-             desc.Colors, desc.RedMask, desc.GreenMask, desc.BlueMask, source, base, std::move(lines), buffers);
+    Describe(img, static_cast<std::uint32_t>(desc.Width), height, static_cast<std::uint32_t>(desc.BitCount),
+             order, desc.Colors, desc.RedMask, desc.GreenMask, desc.BlueMask, source, base, std::move(lines),
+             buffers);
     return true;
 }
 
@@ -136,9 +138,12 @@ bool TISeeBitmap::SaveAs(const std::string& ext, const std::string& fileName) {
         LastError = "No support this file type.";
         return false;
     }
-    if (format->Ext == "JPG") save.para_value[0] = JpegQuality;
-    else if (format->Ext == "PBM") save.para_value[0] = PnmStoredType;
-    else if (format->Ext == "TIF") save.para_value[0] = TiffCompress;
+    if (format->Ext == "JPG")
+        save.para_value[0] = JpegQuality;
+    else if (format->Ext == "PBM")
+        save.para_value[0] = PnmStoredType;
+    else if (format->Ext == "TIF")
+        save.para_value[0] = TiffCompress;
 
     SaveRecord record;
     LPINFOSTR rec = record.get();
@@ -167,8 +172,10 @@ bool TISeeBitmap::SaveAs(const std::string& ext, const std::string& fileName) {
                 return false;
             }
             // Linked at once, so the record frees it whatever happens next.
-            if (prev) prev->next = block;
-            else rec->psubimg = block;
+            if (prev)
+                prev->next = block;
+            else
+                rec->psubimg = block;
             block->prev = prev;
             block->parents = rec;
             block->number = static_cast<std::uint32_t>(i + 1);
@@ -188,8 +195,10 @@ bool TISeeBitmap::SaveAs(const std::string& ext, const std::string& fileName) {
         rec->imgnumbers = 1;
     }
 
-    if (rec->bitcount == 1) _1_to_cross(rec);
-    else if (rec->bitcount == 4) _4_to_cross(rec);
+    if (rec->bitcount == 1)
+        _1_to_cross(rec);
+    else if (rec->bitcount == 4)
+        _4_to_cross(rec);
 
     // The library writes the temporary file of an atomic save by its name; the target is
     // replaced only when that file is complete, so a failed save never spoils a good file.

@@ -24,7 +24,9 @@ constexpr int kCustomSize = 8; // index of "Custom" in combIconSize
 constexpr int kSquareSides[] = {16, 24, 32, 48, 64, 80, 96, 128};
 constexpr int kMaxCustomSide = 128;
 
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+QRect ToQRect(const TRect& r) {
+    return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
 
 } // namespace
 
@@ -50,8 +52,9 @@ TfrmCapture::TfrmCapture(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmCapt
         ui->btnCapture->setEnabled(false);
     } else if (!pictures_.CanPickWindows()) {
         ui->rbWindow->setEnabled(false);
-        notice = tr("\"Window or Control\" needs an X11 desktop: this desktop does not tell programs where its "
-                    "windows are.");
+        notice =
+            tr("\"Window or Control\" needs an X11 desktop: this desktop does not tell programs where its "
+               "windows are.");
     }
     if (!notice.isEmpty()) {
         ui->lbNotice->setText(notice);
@@ -68,7 +71,9 @@ TfrmCapture::TfrmCapture(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmCapt
     FixDialogBorder(*this);
 }
 
-TfrmCapture::~TfrmCapture() { delete ui; }
+TfrmCapture::~TfrmCapture() {
+    delete ui;
+}
 
 int TfrmCapture::Style() const {
     if (ui->rbArea->isChecked()) return csArea;
@@ -95,10 +100,18 @@ void TfrmCapture::CaptureClick() {
     TOutcome outcome = TOutcome::TryAgain;
     while (outcome == TOutcome::TryAgain) {
         switch (Style()) {
-        case csArea: outcome = CaptureArea(); break;
-        case csWindow: outcome = CaptureWindowOrControl(); break;
-        case csIcon: outcome = CaptureIcon(); break;
-        default: outcome = CaptureDesktop(); break;
+        case csArea:
+            outcome = CaptureArea();
+            break;
+        case csWindow:
+            outcome = CaptureWindowOrControl();
+            break;
+        case csIcon:
+            outcome = CaptureIcon();
+            break;
+        default:
+            outcome = CaptureDesktop();
+            break;
         }
     }
     if (outcome == TOutcome::Done) accept();
@@ -107,7 +120,8 @@ void TfrmCapture::CaptureClick() {
 void TfrmCapture::MinimizeApplication() {
     minimized_.clear();
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w->isMinimized() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+        if (!w->isVisible() || w->isMinimized() || w->windowType() == Qt::Popup ||
+            w->windowType() == Qt::ToolTip)
             continue;
         minimized_.emplace_back(w, w->windowState());
         w->showMinimized();
@@ -148,7 +162,8 @@ TfrmCapture::TOutcome TfrmCapture::CaptureDesktop() {
     return TOutcome::Done;
 }
 
-TfrmCapture::TOutcome TfrmCapture::CaptureSelection(const std::function<std::unique_ptr<TSelectionForm>()>& makeForm) {
+TfrmCapture::TOutcome
+TfrmCapture::CaptureSelection(const std::function<std::unique_ptr<TSelectionForm>()>& makeForm) {
     MinimizeApplication();
     Wait(CaptureDelay);
     if (!TakeStill()) return TOutcome::GivenUp;

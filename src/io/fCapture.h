@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QPointer>
-
 #include <functional>
 #include <memory>
 #include <utility>
@@ -15,7 +14,9 @@
 #include "io/uPlugInImp.h"
 #include "platform/TBitmap.h"
 
-namespace Ui { class TfrmCapture; }
+namespace Ui {
+class TfrmCapture;
+}
 
 namespace vellorin {
 
@@ -26,7 +27,7 @@ inline constexpr const char* kCaptureCanceled = "User canceled.";
 
 class TfrmCapture : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum TStyle { csDesktop = 0, csArea = 1, csWindow = 2, csIcon = 3 };
 
     explicit TfrmCapture(QWidget* parent = nullptr);
@@ -44,7 +45,7 @@ public:
     // was captured; a selection given up with Escape leaves the dialog open.
     void CaptureClick();
 
-private:
+  private:
     enum class TOutcome { Done, TryAgain, GivenUp };
 
     void StyleChanged();
@@ -76,11 +77,11 @@ bool RunScreenCapture(QWidget* parent, TBitmap& bitmap);
 
 // The screen-capture importer's source of pictures: the dialog, over `parent`.
 class TCaptureDialogSource : public TScreenCaptureSource {
-public:
+  public:
     explicit TCaptureDialogSource(QWidget* parent) : parent_(parent) {}
     bool Capture(TBitmap& bitmap, std::string& error) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
 };
 

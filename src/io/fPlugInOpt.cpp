@@ -36,9 +36,8 @@ TfrmPlugInOpt::TfrmPlugInOpt(QWidget* parent) : QDialog(parent), ui(new Ui::Tfrm
     ui->sliderQuality->setRange(0, 100);
     connect(ui->sliderQuality, &QSlider::valueChanged, this, &TfrmPlugInOpt::SetQuality);
     connect(ui->editQuality, &QSpinBox::valueChanged, this, &TfrmPlugInOpt::SetQuality);
-    connect(ui->combQuality, &QComboBox::activated, this, [this](int choice) {
-        SetQuality(choice >= 0 && choice < 4 ? kQualityOfChoice[choice] : 50);
-    });
+    connect(ui->combQuality, &QComboBox::activated, this,
+            [this](int choice) { SetQuality(choice >= 0 && choice < 4 ? kQualityOfChoice[choice] : 50); });
     connect(ui->btnReset, &QPushButton::clicked, this, &TfrmPlugInOpt::Reset);
     connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -47,11 +46,14 @@ TfrmPlugInOpt::TfrmPlugInOpt(QWidget* parent) : QDialog(parent), ui(new Ui::Tfrm
     FixDialogBorder(*this);
 }
 
-TfrmPlugInOpt::~TfrmPlugInOpt() { delete ui; }
+TfrmPlugInOpt::~TfrmPlugInOpt() {
+    delete ui;
+}
 
 void TfrmPlugInOpt::SetMode(TMode mode) {
     mode_ = mode;
-    const QString captions[] = {tr("JPEG Export Options"), tr("PBM/PGM/PPM Export Options"), tr("TIF Export Options")};
+    const QString captions[] = {tr("JPEG Export Options"), tr("PBM/PGM/PPM Export Options"),
+                                tr("TIF Export Options")};
     for (int page = 0; page < 3; ++page)
         ui->PageControl1->setTabVisible(page, page == mode);
     ui->PageControl1->setCurrentIndex(mode);
@@ -67,24 +69,41 @@ void TfrmPlugInOpt::SetQuality(int value) {
     ui->combQuality->setCurrentIndex(QualityChoice(quality));
 }
 
-int TfrmPlugInOpt::Quality() const { return ui->sliderQuality->value(); }
+int TfrmPlugInOpt::Quality() const {
+    return ui->sliderQuality->value();
+}
 
-void TfrmPlugInOpt::SetPnmStoredType(int value) { ui->combCompress->setCurrentIndex(value == 1 ? 1 : 0); }
-int TfrmPlugInOpt::PnmStoredType() const { return ui->combCompress->currentIndex() == 1 ? 1 : 0; }
+void TfrmPlugInOpt::SetPnmStoredType(int value) {
+    ui->combCompress->setCurrentIndex(value == 1 ? 1 : 0);
+}
+int TfrmPlugInOpt::PnmStoredType() const {
+    return ui->combCompress->currentIndex() == 1 ? 1 : 0;
+}
 
-void TfrmPlugInOpt::SetTiffCompress(int value) { ui->combTifComp->setCurrentIndex(value == 1 ? 1 : 0); }
-int TfrmPlugInOpt::TiffCompress() const { return ui->combTifComp->currentIndex() == 1 ? 1 : 0; }
+void TfrmPlugInOpt::SetTiffCompress(int value) {
+    ui->combTifComp->setCurrentIndex(value == 1 ? 1 : 0);
+}
+int TfrmPlugInOpt::TiffCompress() const {
+    return ui->combTifComp->currentIndex() == 1 ? 1 : 0;
+}
 
 void TfrmPlugInOpt::Reset() {
     switch (mode_) {
-    case moJpeg: SetQuality(kDefaultQuality); break;
-    case moPnm: SetPnmStoredType(0); break;
-    case moTif: SetTiffCompress(0); break;
+    case moJpeg:
+        SetQuality(kDefaultQuality);
+        break;
+    case moPnm:
+        SetPnmStoredType(0);
+        break;
+    case moTif:
+        SetTiffCompress(0);
+        break;
     }
 }
 
 bool EditJpegQuality(int& value, QWidget* parent) {
-    return EditValue(value, parent, TfrmPlugInOpt::moJpeg, &TfrmPlugInOpt::SetQuality, &TfrmPlugInOpt::Quality);
+    return EditValue(value, parent, TfrmPlugInOpt::moJpeg, &TfrmPlugInOpt::SetQuality,
+                     &TfrmPlugInOpt::Quality);
 }
 
 bool EditPnmStoredType(int& value, QWidget* parent) {

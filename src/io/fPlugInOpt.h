@@ -4,18 +4,19 @@
 #pragma once
 
 #include <QDialog>
-
 #include <cstdint>
 
 #include "io/uPlugIn.h"
 
-namespace Ui { class TfrmPlugInOpt; }
+namespace Ui {
+class TfrmPlugInOpt;
+}
 
 namespace vellorin {
 
 class TfrmPlugInOpt : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum TMode : std::uint8_t { moJpeg = 0, moPnm = 1, moTif = 2 };
 
     explicit TfrmPlugInOpt(QWidget* parent = nullptr);
@@ -35,7 +36,7 @@ public:
     // The mode's default: quality 75, "Text" or "NONE".
     void Reset();
 
-private:
+  private:
     Ui::TfrmPlugInOpt* ui;
     TMode mode_ = moJpeg;
 };
@@ -49,11 +50,11 @@ bool EditTiffCompress(int& value, QWidget* parent = nullptr);
 // ShowOptions of the JPEG ("JPG"), TIFF ("TIF") and PNM ("PBM") exporters: the stored value is
 // read from the settings file, edited, and written back only after OK.
 class TPlugInOptionsUI : public TExportOptionsUI {
-public:
+  public:
     explicit TPlugInOptionsUI(QWidget* parent) : parent_(parent) {}
     void ShowExportOptions(const std::string& ext, const std::string& settingsFile) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

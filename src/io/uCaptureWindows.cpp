@@ -5,13 +5,18 @@ namespace vellorin {
 
 namespace {
 
-bool HoldsWithEdges(const TRect& r, int x, int y) { return x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom; }
+bool HoldsWithEdges(const TRect& r, int x, int y) {
+    return x >= r.Left && x <= r.Right && y >= r.Top && y <= r.Bottom;
+}
 
-long long Area(const TRect& r) { return static_cast<long long>(r.Right - r.Left) * (r.Bottom - r.Top); }
+long long Area(const TRect& r) {
+    return static_cast<long long>(r.Right - r.Left) * (r.Bottom - r.Top);
+}
 
 } // namespace
 
-std::vector<TWindowEntry> ProbeWindows(int width, int height, const std::function<TWindowId(int, int)>& windowAt,
+std::vector<TWindowEntry> ProbeWindows(int width, int height,
+                                       const std::function<TWindowId(int, int)>& windowAt,
                                        const std::function<TRect(TWindowId)>& rectOf) {
     std::vector<TWindowEntry> entries;
     for (int x = 0; x < width; x += kWindowProbeStep) {

@@ -21,7 +21,8 @@ inline constexpr long long kMaxPickedArea = 4000000;
 // Probes x = 0, 5, 10, ... below `width` and, for each, y = 0, 5, ... below `height`: a point
 // whose window is already listed with a rectangle holding the point (edges included) is
 // skipped, any other adds the window at the point with its rectangle.
-std::vector<TWindowEntry> ProbeWindows(int width, int height, const std::function<TWindowId(int, int)>& windowAt,
+std::vector<TWindowEntry> ProbeWindows(int width, int height,
+                                       const std::function<TWindowId(int, int)>& windowAt,
                                        const std::function<TRect(TWindowId)>& rectOf);
 
 // The index of the entry of smallest area whose rectangle holds (x, y), edges included, among

@@ -6,8 +6,8 @@
 #include "formats/uICL.h"
 #include "icon/uIconList.h"
 #include "io/ISee.h"
-#include "io/uPlugInImp.h"
 #include "io/uExportOptions.h"
+#include "io/uPlugInImp.h"
 #include "platform/IconImage.h"
 
 namespace vellorin {
@@ -16,8 +16,7 @@ namespace {
 
 // Runs one export body with a fresh report of written files, turning an index outside the list
 // or a lack of memory into a message.
-template <typename Body>
-bool Guarded(TIconExport& exporter, Body body) {
+template <typename Body> bool Guarded(TIconExport& exporter, Body body) {
     exporter.WrittenFiles.clear();
     exporter.FailedFile.clear();
     try {
@@ -32,21 +31,29 @@ bool Guarded(TIconExport& exporter, Body body) {
 
 // Records the outcome of writing one file.
 bool Written(TIconExport& exporter, const std::string& file, bool ok) {
-    if (ok) exporter.WrittenFiles.push_back(file);
-    else exporter.FailedFile = file;
+    if (ok)
+        exporter.WrittenFiles.push_back(file);
+    else
+        exporter.FailedFile = file;
     return ok;
 }
 
 // The depth index of a page's bit count as the exporters see it; 32 bits count as 24.
 int ExportDepthIndex(int bitCount) {
     switch (bitCount) {
-    case 1: return 0;
-    case 4: return 2;
-    case 8: return 3;
-    case 16: return 4;
+    case 1:
+        return 0;
+    case 4:
+        return 2;
+    case 8:
+        return 3;
+    case 16:
+        return 4;
     case 24:
-    case 32: return 5;
-    default: return -1;
+    case 32:
+        return 5;
+    default:
+        return -1;
     }
 }
 
@@ -86,7 +93,8 @@ void CopyFormatTexts(TIconExport& exporter, const TISeeImageIO& format) {
 
 } // namespace
 
-bool ChooseExportPixelFormat(const TISeeBitmap& table, const std::string& ext, int bitCount, TPixelFormat& pf) {
+bool ChooseExportPixelFormat(const TISeeBitmap& table, const std::string& ext, int bitCount,
+                             TPixelFormat& pf) {
     TISeeDepthSet saveDepths = 0;
     std::uint8_t defaultDepth = 0;
     if (!table.GetSaveInfo(ext, saveDepths, defaultDepth)) return false;
@@ -101,8 +109,9 @@ TIconExport_Icon::TIconExport_Icon() {
     Description = "Icon";
 }
 
-bool TIconExport_Icon::Export(const TQvIconList& list, const std::vector<int>& indices, bool singleImage, int width,
-                              int height, const std::string& dir, const std::string& baseName, int& exported) {
+bool TIconExport_Icon::Export(const TQvIconList& list, const std::vector<int>& indices, bool singleImage,
+                              int width, int height, const std::string& dir, const std::string& baseName,
+                              int& exported) {
     exported = 0;
     return Guarded(*this, [&] {
         for (std::size_t i = 0; i < indices.size(); ++i) {
@@ -129,7 +138,8 @@ bool TIconExport_Icl::Export(const TQvIconList& list, const std::vector<int>& in
     exported = 0;
     return Guarded(*this, [&] {
         TQvIconList copies;
-        for (int index : indices) copies.Add().Assign(list.Items(index));
+        for (int index : indices)
+            copies.Add().Assign(list.Items(index));
         exported = copies.Count();
         if (baseName.empty()) return true;
         TQvIcl writer;
@@ -141,7 +151,9 @@ bool TIconExport_Icl::Export(const TQvIconList& list, const std::vector<int>& in
     });
 }
 
-TIconExport_Imagefile::TIconExport_Imagefile(const TISeeImageIO& format) { CopyFormatTexts(*this, format); }
+TIconExport_Imagefile::TIconExport_Imagefile(const TISeeImageIO& format) {
+    CopyFormatTexts(*this, format);
+}
 
 bool TIconExport_Imagefile::ExportPage(const TQvIcon& icon, int page, const std::string& fileName,
                                        bool singleImage, int width, int height) {
@@ -187,7 +199,8 @@ bool TIconExport_Imagefile::Export(const TQvIconList& list, const std::vector<in
             const TQvIcon& icon = list.Items(indices[i]);
             const int number = static_cast<int>(i) + 1;
             if (singleImage) {
-                int page = icon.FindPage(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 32);
+                int page =
+                    icon.FindPage(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 32);
                 std::string file = MakeExportFileName(icon, dir, baseName, Ext, number, -1);
                 if (!Written(*this, file, ExportPage(icon, page, file, true, width, height))) return false;
             } else {
@@ -221,7 +234,9 @@ int TIconExport_Optioned::StoredValue() const {
 TIconExport_Jpeg::TIconExport_Jpeg(const TISeeImageIO& format, const std::string& settingsFile)
     : TIconExport_Optioned(format, settingsFile, kJpegQualityOption) {}
 
-void TIconExport_Jpeg::SetSaveParams(TISeeBitmap& bitmap) { bitmap.JpegQuality = StoredValue(); }
+void TIconExport_Jpeg::SetSaveParams(TISeeBitmap& bitmap) {
+    bitmap.JpegQuality = StoredValue();
+}
 
 TIconExport_Tiff::TIconExport_Tiff(const TISeeImageIO& format, const std::string& settingsFile)
     : TIconExport_Optioned(format, settingsFile, kTiffCompressOption) {}

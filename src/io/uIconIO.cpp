@@ -2,6 +2,7 @@
 #include "io/uIconIO.h"
 
 #include <new>
+
 #include <unistd.h>
 
 #include "icon/uIconList.h"
@@ -63,11 +64,16 @@ void TIconIO::RegisterImageFormats() {
         }
         if (!format.SaveProc) continue;
         std::unique_ptr<TIconExport_Imagefile> exporter;
-        if (format.Ext == "JPG") exporter = std::make_unique<TIconExport_Jpeg>(format, SettingsFile);
-        else if (format.Ext == "TIF") exporter = std::make_unique<TIconExport_Tiff>(format, SettingsFile);
-        else if (format.Ext == "PBM") exporter = std::make_unique<TIconExport_Pbm>(format, SettingsFile);
-        else exporter = std::make_unique<TIconExport_Imagefile>(format);
-        if (auto* optioned = dynamic_cast<TIconExport_Optioned*>(exporter.get())) optioned->OptionsUI = optionsUI_;
+        if (format.Ext == "JPG")
+            exporter = std::make_unique<TIconExport_Jpeg>(format, SettingsFile);
+        else if (format.Ext == "TIF")
+            exporter = std::make_unique<TIconExport_Tiff>(format, SettingsFile);
+        else if (format.Ext == "PBM")
+            exporter = std::make_unique<TIconExport_Pbm>(format, SettingsFile);
+        else
+            exporter = std::make_unique<TIconExport_Imagefile>(format);
+        if (auto* optioned = dynamic_cast<TIconExport_Optioned*>(exporter.get()))
+            optioned->OptionsUI = optionsUI_;
         exporter->KeepAlpha = keepAlpha_;
         exporters_.push_back(std::move(exporter));
     }

@@ -16,7 +16,7 @@ class TScreenCaptureSource;
 enum TFilterKind : std::uint8_t { fkAll = 0, fkImages = 1, fkIconSources = 2 };
 
 class TIconIO {
-public:
+  public:
     TIconIO() = default;
     ~TIconIO() { Clear(); }
     TIconIO(const TIconIO&) = delete;
@@ -57,7 +57,7 @@ public:
     void SetScreenCaptureSource(TScreenCaptureSource* source);
     void SetExportOptionsUI(TExportOptionsUI* ui);
 
-private:
+  private:
     struct TFilterParts {
         std::string Filter, All, Patterns;
         int Taken = 0;

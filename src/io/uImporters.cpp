@@ -27,7 +27,8 @@ void IconHandleBitmaps(const TIconImage& image, TBitmap& color, TBitmap& mask) {
             bool transparent = image.AlphaBlend ? (argb >> 24) < 128 : image.And[i] != 0;
             std::uint32_t alpha = image.AlphaBlend ? (argb >> 24) : 255;
             auto channel = [&](int shift) { return std::uint8_t(((argb >> shift) & 0xFF) * alpha / 255); };
-            color.SetPixel(x, y, transparent && image.AlphaBlend ? clBlack : RGB(channel(16), channel(8), channel(0)));
+            color.SetPixel(
+                x, y, transparent && image.AlphaBlend ? clBlack : RGB(channel(16), channel(8), channel(0)));
             mask.SetPixel(x, y, transparent ? clWhite : clBlack);
         }
 }
@@ -42,8 +43,7 @@ void AddExtractedPage(TQvIcon& target, const TQvIcon& group, int index) {
 }
 
 // Runs an importer's body: a lack of memory becomes the importer's message, never an exception.
-template <typename Body>
-bool Guarded(std::string& lastError, Body body) {
+template <typename Body> bool Guarded(std::string& lastError, Body body) {
     try {
         return body();
     } catch (const std::bad_alloc&) {
@@ -152,7 +152,8 @@ bool TIconImport_ScnCap::ImportPage(const std::string&, std::uint16_t& page, TBi
 
 TIconImport_Imagefile::TIconImport_Imagefile(const TISeeImageIO& format) {
     Ext = format.Ext;
-    for (int i = 0; i < format.ExtraCount; ++i) ExtraExts.push_back(format.ExtraExts[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < format.ExtraCount; ++i)
+        ExtraExts.push_back(format.ExtraExts[static_cast<std::size_t>(i)]);
     Description = format.Description;
     Flags = ioImportPages | ioImportFile;
     if (format.MultiImage) Flags |= ioNumberedNames;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string_view>
+
 #include <sys/stat.h>
 
 #include "icon/uIcon.h"
@@ -33,7 +34,9 @@ bool ReservedInFileNames(char32_t c) {
            c == '|';
 }
 
-bool ControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool ControlCharacter(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
 
 // Characters that show nothing: bidirectional and joiner controls, the soft hyphen, the byte
 // order mark and the other format characters, the line and paragraph separators.
@@ -70,25 +73,38 @@ std::string CleanFileNamePart(const std::string& name, TNameCleaning how) {
     }
     // Leading dots would hide the file; a dragged name also loses the spaces at both ends.
     std::size_t first = 0, last = kept.size();
-    while (first < last && (kept[first].Value == '.' || SpaceCharacter(kept[first].Value))) ++first;
-    while (first < last && SpaceCharacter(kept[last - 1].Value)) --last;
+    while (first < last && (kept[first].Value == '.' || SpaceCharacter(kept[first].Value)))
+        ++first;
+    while (first < last && SpaceCharacter(kept[last - 1].Value))
+        --last;
     std::string out;
-    for (std::size_t k = first; k < last; ++k) out += kept[k].Bytes;
+    for (std::size_t k = first; k < last; ++k)
+        out += kept[k].Bytes;
     return out;
 }
 
-std::string CleanExportName(const std::string& name) { return CleanFileNamePart(name, TNameCleaning::Export); }
+std::string CleanExportName(const std::string& name) {
+    return CleanFileNamePart(name, TNameCleaning::Export);
+}
 
 std::string ExportColorText(int bitCount) {
     switch (bitCount) {
-    case 1: return "Mono";
-    case 4: return "16";
-    case 8: return "256";
-    case 15: return "15b";
-    case 16: return "16b";
-    case 24: return "24b";
-    case 32: return "XP";
-    default: return "Unknown";
+    case 1:
+        return "Mono";
+    case 4:
+        return "16";
+    case 8:
+        return "256";
+    case 15:
+        return "15b";
+    case 16:
+        return "16b";
+    case 24:
+        return "24b";
+    case 32:
+        return "XP";
+    default:
+        return "Unknown";
     }
 }
 

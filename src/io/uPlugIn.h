@@ -27,14 +27,14 @@ using TIOFlags = std::uint8_t;
 
 // What ShowOptions asks of the GUI; the export options dialog supplies it.
 class TExportOptionsUI {
-public:
+  public:
     virtual ~TExportOptionsUI() = default;
     // Shows the options of the exporter `ext` ("JPG", "TIF" or "PBM") stored in `settingsFile`.
     virtual void ShowExportOptions(const std::string& ext, const std::string& settingsFile) = 0;
 };
 
 class TIconImport {
-public:
+  public:
     TIconImport() = default;
     virtual ~TIconImport() = default;
     TIconImport(const TIconImport&) = delete;
@@ -50,7 +50,9 @@ public:
 
     virtual void ShowOptions() {}
     // Appends the file's icons to `list`; `count` receives how many.
-    virtual bool Import(TQvIconList& /*list*/, const std::string& /*fileName*/, int& /*count*/) { return false; }
+    virtual bool Import(TQvIconList& /*list*/, const std::string& /*fileName*/, int& /*count*/) {
+        return false;
+    }
     // With `bitmap` null sets `page` to the number of images; else fills `bitmap` with image `page`.
     virtual bool ImportPage(const std::string& /*fileName*/, std::uint16_t& /*page*/, TBitmap* /*bitmap*/) {
         return false;
@@ -58,7 +60,7 @@ public:
 };
 
 class TIconExport {
-public:
+  public:
     TIconExport() = default;
     virtual ~TIconExport() = default;
     TIconExport(const TIconExport&) = delete;
@@ -82,9 +84,9 @@ public:
     virtual void ShowOptions() {}
     // Writes the icons list[indices[0]] .. list[indices[n-1]]; `exported` counts the icons done.
     // Indices are plain list indexes: a selection of any size is exported.
-    virtual bool Export(const TQvIconList& /*list*/, const std::vector<int>& /*indices*/, bool /*singleImage*/,
-                        int /*width*/, int /*height*/, const std::string& /*dir*/, const std::string& /*baseName*/,
-                        int& /*exported*/) {
+    virtual bool Export(const TQvIconList& /*list*/, const std::vector<int>& /*indices*/,
+                        bool /*singleImage*/, int /*width*/, int /*height*/, const std::string& /*dir*/,
+                        const std::string& /*baseName*/, int& /*exported*/) {
         return false;
     }
 };

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,8 +48,10 @@ std::vector<Entry> ListFolder(const std::string& path, std::string& problem) {
             if (errno != ENOENT && problem.empty()) problem = std::strerror(errno); // ENOENT: gone meanwhile
             continue;
         }
-        if (S_ISREG(st.st_mode)) entries.push_back({name, false});
-        else if (S_ISDIR(st.st_mode)) entries.push_back({name, true});
+        if (S_ISREG(st.st_mode))
+            entries.push_back({name, false});
+        else if (S_ISDIR(st.st_mode))
+            entries.push_back({name, true});
     }
     ::closedir(dir);
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.Name < b.Name; });

@@ -18,7 +18,7 @@ struct TSearchCounts {
 };
 
 class TSearchProgress {
-public:
+  public:
     virtual ~TSearchProgress() = default;
     // A file is about to be looked at; `path` is the status text for it.
     virtual void FileStep(const std::string& /*path*/, const TSearchCounts& /*counts*/) {}

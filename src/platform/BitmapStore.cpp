@@ -61,15 +61,18 @@ RowDecoder::RowDecoder(TPixelFormat pf, const std::vector<TRGBQuad>& palette) : 
 void RowDecoder::operator()(const std::uint8_t* row, int width, std::uint32_t* argb) const {
     switch (pf_) {
     case TPixelFormat::pf8bit:
-        for (int x = 0; x < width; ++x) argb[x] = table_[row[x]];
+        for (int x = 0; x < width; ++x)
+            argb[x] = table_[row[x]];
         return;
     case TPixelFormat::pf1bit:
     case TPixelFormat::pf4bit:
-        for (int x = 0; x < width; ++x) argb[x] = table_[RawGet(row, x, bits_)];
+        for (int x = 0; x < width; ++x)
+            argb[x] = table_[RawGet(row, x, bits_)];
         return;
     case TPixelFormat::pf24bit:
         for (int x = 0; x < width; ++x, row += 3)
-            argb[x] = 0xFF000000u | std::uint32_t(row[0]) | (std::uint32_t(row[1]) << 8) | (std::uint32_t(row[2]) << 16);
+            argb[x] = 0xFF000000u | std::uint32_t(row[0]) | (std::uint32_t(row[1]) << 8) |
+                      (std::uint32_t(row[2]) << 16);
         return;
     case TPixelFormat::pf32bit:
         for (int x = 0; x < width; ++x, row += 4)
@@ -77,7 +80,8 @@ void RowDecoder::operator()(const std::uint8_t* row, int width, std::uint32_t* a
                       (std::uint32_t(row[3]) << 24);
         return;
     default:
-        for (int x = 0; x < width; ++x) argb[x] = StoredToArgb(RawGet(row, x, bits_), pf_, {});
+        for (int x = 0; x < width; ++x)
+            argb[x] = StoredToArgb(RawGet(row, x, bits_), pf_, {});
         return;
     }
 }
@@ -89,8 +93,10 @@ bool RowDecoder::ToDirect(const std::uint8_t* row, int width, TPixelFormat to, s
         for (int x = 0; x < width; ++x) {
             const std::uint32_t c = table_[row[x]];
             out[0] = std::uint8_t(c), out[1] = std::uint8_t(c >> 8), out[2] = std::uint8_t(c >> 16);
-            if (to32) out[3] = 0xFF, out += 4;
-            else out += 3;
+            if (to32)
+                out[3] = 0xFF, out += 4;
+            else
+                out += 3;
         }
         return true;
     }

@@ -25,14 +25,14 @@ inline bool IsIndexed(TPixelFormat pf) {
 // Reads whole rows of stored pixels as 0xAARRGGBB colours (StoredToArgb for each pixel), with
 // the palette looked up once instead of per pixel.
 class RowDecoder {
-public:
+  public:
     RowDecoder(TPixelFormat pf, const std::vector<TRGBQuad>& palette);
     void operator()(const std::uint8_t* row, int width, std::uint32_t* argb) const;
     // Writes the row straight into a direct-colour row of format `to` when that pair has a
     // short way (indexes and 24/32 bits into 24/32 bits); false when it has none.
     bool ToDirect(const std::uint8_t* row, int width, TPixelFormat to, std::uint8_t* out) const;
 
-private:
+  private:
     TPixelFormat pf_;
     int bits_;
     std::uint32_t table_[256] = {};

@@ -16,11 +16,10 @@ inline bool RangeFits(std::uint64_t off, std::uint64_t len, std::uint64_t size) 
 }
 
 class ByteReader {
-public:
+  public:
     ByteReader() = default;
     explicit ByteReader(std::span<const std::uint8_t> data) : data_(data) {}
-    ByteReader(const void* data, std::size_t size)
-        : data_(static_cast<const std::uint8_t*>(data), size) {}
+    ByteReader(const void* data, std::size_t size) : data_(static_cast<const std::uint8_t*>(data), size) {}
 
     std::size_t size() const { return data_.size(); }
     std::size_t pos() const { return pos_; }
@@ -91,7 +90,7 @@ public:
     std::uint16_t u16At(std::uint64_t off) const { return static_cast<std::uint16_t>(peekLE(off, 2)); }
     std::uint32_t u32At(std::uint64_t off) const { return static_cast<std::uint32_t>(peekLE(off, 4)); }
 
-private:
+  private:
     bool fail() {
         ok_ = false;
         return false;
@@ -99,7 +98,8 @@ private:
     std::uint64_t peekLE(std::uint64_t off, int n) const {
         if (!RangeFits(off, static_cast<std::uint64_t>(n), data_.size())) return 0;
         std::uint64_t v = 0;
-        for (int i = n - 1; i >= 0; --i) v = (v << 8) | data_[static_cast<std::size_t>(off) + i];
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | data_[static_cast<std::size_t>(off) + i];
         return v;
     }
     std::uint64_t readLE(int n) {
@@ -119,7 +119,8 @@ private:
             return 0;
         }
         std::uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v = (v << 8) | data_[pos_ + i];
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | data_[pos_ + i];
         pos_ += n;
         return v;
     }

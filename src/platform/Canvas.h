@@ -8,7 +8,7 @@
 namespace vellorin {
 
 class TIconCanvas {
-public:
+  public:
     virtual ~TIconCanvas() = default;
     // Draws the icon at its natural size with its top-left corner at (x, y), by the icon rules.
     virtual void DrawIcon(int x, int y, const TIconImage& icon) = 0;

@@ -29,7 +29,6 @@ std::vector<std::string> SplitKeyPath(const std::string& path) {
 
 namespace {
 
-
 struct Node {
     std::string name;                                  // as first created
     std::map<std::string, std::string> values;         // by lower-case value name

@@ -186,7 +186,8 @@ class TXdgClassesRoot final : public TClassesRoot {
         const TXdgDirs& dirs = Dirs();
         std::error_code ec;
         std::filesystem::remove(dirs.dataHome + "/applications/" + own->DesktopId(), ec);
-        if (own->FoundUnderOldName()) std::filesystem::remove(dirs.dataHome + "/applications/" + own->foundAs, ec);
+        if (own->FoundUnderOldName())
+            std::filesystem::remove(dirs.dataHome + "/applications/" + own->foundAs, ec);
         std::filesystem::remove(dirs.dataHome + "/mime/packages/vellorin-" + own->ext + ".xml", ec);
         std::string error;
         RunUpdateMimeDatabase(dirs.dataHome + "/mime", error);
@@ -419,7 +420,8 @@ class TXdgClassesRoot final : public TClassesRoot {
         const TMimeInfo& info = MimeInfo(mime);
         const TMimeHandlers& handlers = info.handlers;
         if (!info.known && !handlers.defaultApp) return std::nullopt;
-        if (parts.size() == 1) return TNode{info.comment.empty() ? mime : info.comment, {"DefaultIcon", "Shell"}};
+        if (parts.size() == 1)
+            return TNode{info.comment.empty() ? mime : info.comment, {"DefaultIcon", "Shell"}};
         if (parts.size() == 2 && SameTextAscii(parts[1], "DefaultIcon")) {
             std::string icon = LowerAscii(mime);
             std::replace(icon.begin(), icon.end(), '/', '-');

@@ -1,6 +1,5 @@
 // Reading and converting the desktop's file-type files for the XDG classes root.
 #include "platform/ClassesRootXdgFiles.h"
-#include "platform/ClassesRoot.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/ClassesRoot.h"
 #include "platform/DesktopFile.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"

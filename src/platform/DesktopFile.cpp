@@ -38,10 +38,13 @@ void SetError(std::string* error, std::string text) {
 
 TDesktopFile::TDesktopFile() : file_(g_key_file_new()) {}
 
-TDesktopFile::~TDesktopFile() { g_key_file_free(file_); }
+TDesktopFile::~TDesktopFile() {
+    g_key_file_free(file_);
+}
 
 // A moved-from document is an empty one.
-TDesktopFile::TDesktopFile(TDesktopFile&& other) noexcept : file_(std::exchange(other.file_, g_key_file_new())) {}
+TDesktopFile::TDesktopFile(TDesktopFile&& other) noexcept
+    : file_(std::exchange(other.file_, g_key_file_new())) {}
 
 TDesktopFile& TDesktopFile::operator=(TDesktopFile&& other) noexcept {
     std::swap(file_, other.file_);
@@ -77,7 +80,8 @@ bool TDesktopFile::LoadFromText(std::string_view text, std::string* error) {
     GKeyFile* fresh = g_key_file_new();
     GError* raw = nullptr;
     // GLib reads an empty text as an empty document; data() of an empty view may be null.
-    const bool ok = g_key_file_load_from_data(fresh, text.empty() ? "" : text.data(), text.size(), kLoadFlags, &raw);
+    const bool ok =
+        g_key_file_load_from_data(fresh, text.empty() ? "" : text.data(), text.size(), kLoadFlags, &raw);
     GErrorPtr failure(raw);
     if (!ok) {
         g_key_file_free(fresh);

@@ -9,8 +9,12 @@ namespace vellorin::dib {
 
 namespace {
 
-TDibResult Fail(TDibFault fault, std::string message) { return TDibResult{fault, std::move(message)}; }
-TDibResult Truncated() { return Fail(TDibFault::Damaged, "The bitmap is truncated."); }
+TDibResult Fail(TDibFault fault, std::string message) {
+    return TDibResult{fault, std::move(message)};
+}
+TDibResult Truncated() {
+    return Fail(TDibFault::Damaged, "The bitmap is truncated.");
+}
 
 bool ValidBitCount(int bits) {
     return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
@@ -75,7 +79,8 @@ TDibResult ReadDibLayout(std::span<const std::uint8_t> dib, std::uint64_t pixelO
     const bool rle = out.Rle();
     const bool knownCompression = out.Compression == kBiRgb || rle || out.BitFields;
     if (!knownCompression)
-        return Fail(TDibFault::Unsupported, "Unsupported bitmap compression " + std::to_string(out.Compression) + ".");
+        return Fail(TDibFault::Unsupported,
+                    "Unsupported bitmap compression " + std::to_string(out.Compression) + ".");
     if ((rle && (out.TopDown || iconPage || bits != (out.Compression == kBiRle8 ? 8 : 4))) ||
         (out.BitFields && bits != 16 && bits != 32))
         return Fail(TDibFault::Damaged, "The bitmap's compression does not fit its bit count.");
@@ -85,7 +90,8 @@ TDibResult ReadDibLayout(std::span<const std::uint8_t> dib, std::uint64_t pixelO
     const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
     out.RowBytes = RowBytesOf(std::uint64_t(width), std::uint64_t(bits));
     const std::uint64_t storeRow = rle ? RowBytesOf(std::uint64_t(width), 8) : out.RowBytes;
-    if (storeRow * std::uint64_t(height) > kMaxPixelBytes) return Fail(TDibFault::TooLarge, "The bitmap is too large.");
+    if (storeRow * std::uint64_t(height) > kMaxPixelBytes)
+        return Fail(TDibFault::TooLarge, "The bitmap is too large.");
     if (rle && pixels > kRlePixelsPerByte * dib.size())
         return Fail(TDibFault::TooLarge, "The bitmap claims more pixels than its compressed bits can hold.");
 
@@ -113,13 +119,15 @@ TDibResult ReadDibLayout(std::span<const std::uint8_t> dib, std::uint64_t pixelO
     if (!RangeFits(out.PixelOffset, pixelBytes, dib.size())) return Truncated();
     if (iconPage) {
         out.MaskOffset = out.PixelOffset + pixelBytes;
-        if (!RangeFits(out.MaskOffset, RowBytesOf(std::uint64_t(width), 1) * std::uint64_t(height), dib.size()))
+        if (!RangeFits(out.MaskOffset, RowBytesOf(std::uint64_t(width), 1) * std::uint64_t(height),
+                       dib.size()))
             return Truncated();
     }
     return {};
 }
 
-TDibResult ReadBmpFile(std::span<const std::uint8_t> file, TDibLayout& out, std::span<const std::uint8_t>& dib) {
+TDibResult ReadBmpFile(std::span<const std::uint8_t> file, TDibLayout& out,
+                       std::span<const std::uint8_t>& dib) {
     ByteReader r(file);
     if (r.u16le() != 0x4D42) return Fail(TDibFault::NotDib, "Not a BMP file.");
     r.skip(8);
@@ -167,8 +175,9 @@ TDibResult ExpandRle(std::span<const std::uint8_t> dib, const TDibLayout& layout
             auto run = r.bytes(bytes);
             if (!r.ok()) break;
             for (int i = 0; i < value; ++i)
-                put(rle4 ? std::uint8_t((i & 1) ? run[std::size_t(i) / 2] & 0xF : run[std::size_t(i) / 2] >> 4)
-                         : run[std::size_t(i)]);
+                put(rle4
+                        ? std::uint8_t((i & 1) ? run[std::size_t(i) / 2] & 0xF : run[std::size_t(i) / 2] >> 4)
+                        : run[std::size_t(i)]);
             x = std::min(x, width);
             if (bytes & 1) r.skip(1);
         }

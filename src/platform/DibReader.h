@@ -36,11 +36,11 @@ struct TDibResult {
 struct TDibLayout {
     std::uint32_t HeaderSize = 0; // 12 for the old core header
     int Width = 0;
-    int Height = 0;               // rows of the picture (an icon page stores twice as many)
+    int Height = 0; // rows of the picture (an icon page stores twice as many)
     bool TopDown = false;
-    int BitCount = 0;             // as stored: 1, 2, 4, 8, 16, 24 or 32
+    int BitCount = 0; // as stored: 1, 2, 4, 8, 16, 24 or 32
     std::uint32_t Compression = kBiRgb;
-    bool BitFields = false;       // 16 and 32 bits: the masks below give the channels
+    bool BitFields = false; // 16 and 32 bits: the masks below give the channels
     std::uint32_t RedMask = 0, GreenMask = 0, BlueMask = 0, AlphaMask = 0;
     // The colour-table entries an index can reach (at most 256; kept here, not on the heap: icon
     // pages are decoded each time they are drawn).
@@ -55,7 +55,9 @@ struct TDibLayout {
 };
 
 // Bytes of one row at `bits` per pixel, padded to 4 bytes.
-inline std::uint64_t RowBytesOf(std::uint64_t width, std::uint64_t bits) { return (width * bits + 31) / 32 * 4; }
+inline std::uint64_t RowBytesOf(std::uint64_t width, std::uint64_t bits) {
+    return (width * bits + 31) / 32 * 4;
+}
 
 // Reads the header, masks and colour table of a packed DIB and checks that the pixel bits (and an
 // icon page's mask) lie inside `dib`. `pixelOffset` 0 means the bits follow the colour table.
@@ -65,7 +67,8 @@ TDibResult ReadDibLayout(std::span<const std::uint8_t> dib, std::uint64_t pixelO
 
 // Reads a BMP file image: the file header, then the DIB after it, which `dib` receives (the
 // offsets of `out` count within it).
-TDibResult ReadBmpFile(std::span<const std::uint8_t> file, TDibLayout& out, std::span<const std::uint8_t>& dib);
+TDibResult ReadBmpFile(std::span<const std::uint8_t> file, TDibLayout& out,
+                       std::span<const std::uint8_t>& dib);
 
 // Row `y`, counted from the top, of uncompressed bits.
 inline const std::uint8_t* Row(std::span<const std::uint8_t> dib, const TDibLayout& layout, int y) {

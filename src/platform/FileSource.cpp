@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+
 #include <unistd.h>
 
 #include "platform/ByteReader.h"
@@ -25,7 +26,9 @@ TFileSource::TFileSource(std::size_t blockSize, std::size_t blockCount)
     : shift_(static_cast<unsigned>(std::bit_width(std::max<std::size_t>(blockSize, 1) - 1))),
       blocks_(std::clamp<std::size_t>(blockCount, 1, 255)) {}
 
-TFileSource::~TFileSource() { Close(); }
+TFileSource::~TFileSource() {
+    Close();
+}
 
 void TFileSource::Close() {
     if (fd_ >= 0) ::close(fd_);
@@ -34,7 +37,8 @@ void TFileSource::Close() {
 
 TReadOutcome TFileSource::Open(const std::string& path) {
     Close();
-    for (auto& b : blocks_) b.Index = kNoBlock;
+    for (auto& b : blocks_)
+        b.Index = kNoBlock;
     slotOf_.clear();
     failure_.clear();
     size_ = 0;
@@ -78,7 +82,8 @@ const TFileSource::TBlock* TFileSource::Block(std::uint64_t index) {
         b.Index = kNoBlock;
         if (!b.Bytes) b.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(1) << shift_);
         const std::uint64_t start = index << shift_;
-        b.Length = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t(1) << shift_, size_ - start));
+        b.Length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t(1) << shift_, size_ - start));
         if (!ReadAt(start, b.Length, b.Bytes.get())) return nullptr;
         b.Index = index;
         slotOf_[index] = static_cast<std::uint8_t>(slot + 1);
@@ -110,7 +115,8 @@ bool TFileSource::Read(std::uint64_t offset, std::uint64_t length, std::span<con
             const TBlock* b = Block(i);
             if (!b) return false;
             const std::size_t from = static_cast<std::size_t>(at - (i << shift_));
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(b->Length - from, offset + length - at));
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(b->Length - from, offset + length - at));
             std::memcpy(joined_.get() + (at - offset), b->Bytes.get() + from, n);
             at += n;
         }

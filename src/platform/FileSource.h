@@ -17,7 +17,7 @@
 namespace vellorin {
 
 class TByteSource {
-public:
+  public:
     virtual ~TByteSource() = default;
     virtual std::uint64_t Size() const = 0;
     // The bytes [offset, offset + length) in `out`, valid only until the next Read of this
@@ -28,17 +28,17 @@ public:
 };
 
 class TMemorySource final : public TByteSource {
-public:
+  public:
     explicit TMemorySource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::uint64_t Size() const override { return bytes_.size(); }
     bool Read(std::uint64_t offset, std::uint64_t length, std::span<const std::uint8_t>& out) override;
 
-private:
+  private:
     std::span<const std::uint8_t> bytes_;
 };
 
 class TFileSource final : public TByteSource {
-public:
+  public:
     // Blocks of `blockSize` bytes (rounded up to a power of two), at most 255 of them held at
     // once. Tests pass tiny blocks so that every block changes hands often.
     explicit TFileSource(std::size_t blockSize = 64 * 1024, std::size_t blockCount = 16);
@@ -55,7 +55,7 @@ public:
     // differ from those at Open, is a ReadFailed outcome. Closes the file.
     TReadOutcome Finish();
 
-private:
+  private:
     static constexpr std::uint64_t kNoBlock = ~std::uint64_t(0);
     struct TBlock {
         std::uint64_t Index = kNoBlock; // which block of the file the slot holds
@@ -67,9 +67,9 @@ private:
     bool ReadAt(std::uint64_t offset, std::size_t length, std::uint8_t* into);
     void Close();
 
-    unsigned shift_;                  // a block is 1 << shift_ bytes
+    unsigned shift_; // a block is 1 << shift_ bytes
     std::vector<TBlock> blocks_;
-    std::vector<std::uint8_t> slotOf_; // per block of the file: its slot + 1, or 0 when not held
+    std::vector<std::uint8_t> slotOf_;       // per block of the file: its slot + 1, or 0 when not held
     std::unique_ptr<std::uint8_t[]> joined_; // a range that crosses blocks, gathered in one piece
     std::size_t joinedCapacity_ = 0;
     std::uint64_t clock_ = 0;

@@ -6,10 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <new>
 #include <random>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,8 +67,7 @@ bool ReadPrefix(int fd, std::uint8_t* into, std::size_t size, std::string& reaso
 // Reads a whole regular file into the buffer `allocate(size)` gives. A file that turns out
 // shorter or longer than measured, or whose time changed, is being rewritten by another program:
 // what we hold would be half of one version and half of another, so the read is refused.
-template <typename Allocate>
-TReadOutcome ReadWholeFile(const std::string& path, Allocate allocate) {
+template <typename Allocate> TReadOutcome ReadWholeFile(const std::string& path, Allocate allocate) {
     TReadOutcome outcome;
     const TOpenedFile file = OpenMeasuredFile(path);
     if (file.Fd < 0) {
@@ -119,7 +119,9 @@ bool StillAsMeasured(const TOpenedFile& file) {
            st.st_mtim.tv_sec == file.Modified.tv_sec && st.st_mtim.tv_nsec == file.Modified.tv_nsec;
 }
 
-void SetBeforeReadHook(TBeforeReadHook hook) { g_beforeRead.store(hook); }
+void SetBeforeReadHook(TBeforeReadHook hook) {
+    g_beforeRead.store(hook);
+}
 
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& out, std::string* error) {
     out.clear();
@@ -169,7 +171,9 @@ constexpr std::size_t kMaxFileName = 255;
 
 TAtomicFile::TAtomicFile(std::string target) : target_(std::move(target)) {}
 
-TAtomicFile::~TAtomicFile() { Abandon(); }
+TAtomicFile::~TAtomicFile() {
+    Abandon();
+}
 
 bool TAtomicFile::Open() {
     Abandon();

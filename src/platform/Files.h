@@ -55,17 +55,17 @@ void SetBeforeReadHook(TBeforeReadHook hook);
 // A target that is a symbolic link stays one: the file it points to is replaced. A replaced
 // file keeps its permissions, and its owner and group where the process may set them.
 class TAtomicFile {
-public:
+  public:
     explicit TAtomicFile(std::string target);
     ~TAtomicFile(); // abandons the write unless committed
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
-    bool Open();        // creates the temporary file; false when the folder is not writable
+    bool Open(); // creates the temporary file; false when the folder is not writable
     bool Write(const void* data, std::size_t size); // false on a short write
     bool Write(std::span<const std::uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
-    bool Commit();      // closes and renames over the target, flushed to disk first when it replaces a file
-    void Abandon();     // closes and removes the temporary file
+    bool Commit();  // closes and renames over the target, flushed to disk first when it replaces a file
+    void Abandon(); // closes and removes the temporary file
 
     const std::string& Target() const { return target_; }
     // The temporary file while open, for a writer that takes a path rather than our Write: it
@@ -73,7 +73,7 @@ public:
     const std::string& TempPath() const { return temp_; }
     const std::string& SystemError() const { return systemError_; }
 
-private:
+  private:
     void ForgetTemp();
 
     std::string target_;

@@ -35,7 +35,8 @@ bool DecodeDibPage(std::span<const std::uint8_t> page, TIconImage& out) {
     // Entries past the table read as black, so indexes need no check per pixel.
     std::array<std::uint32_t, 256> colors;
     colors.fill(0xFF000000u);
-    for (std::size_t i = 0; i < layout.ColorCount; ++i) colors[i] = pixel::ArgbOf(layout.Colors[i]);
+    for (std::size_t i = 0; i < layout.ColorCount; ++i)
+        colors[i] = pixel::ArgbOf(layout.Colors[i]);
     const std::uint64_t maskRow = dib::RowBytesOf(std::uint64_t(width), 1);
 
     // Everything is checked: from here on the decode cannot fail, so `out` is filled in place

@@ -14,7 +14,9 @@ std::string ExtractBaseName(const std::string& fileName) {
     return std::filesystem::path(fileName).stem().string();
 }
 
-std::string FileNamePart(std::string_view path) { return std::filesystem::path(path).filename().string(); }
+std::string FileNamePart(std::string_view path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 std::string FolderPart(std::string_view path) {
     // Not parent_path(): a bare name lies in the current folder, which has a name of its own.

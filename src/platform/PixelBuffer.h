@@ -12,7 +12,7 @@
 namespace vellorin {
 
 class TPixelBuffer {
-public:
+  public:
     TPixelBuffer() = default;
     // `size` bytes, not initialised; throws std::bad_alloc when memory runs out.
     static TPixelBuffer Allocate(std::size_t size) {
@@ -56,7 +56,7 @@ public:
     bool empty() const { return size_ == 0; }
     void clear() { *this = TPixelBuffer(); }
 
-private:
+  private:
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };

@@ -23,15 +23,19 @@ namespace {
 static_assert(std::endian::native == std::endian::little,
               "a premultiplied 0xAARRGGBB pixel is read and written as the bytes B,G,R,A");
 
-const std::uint8_t* BytesOf(const std::uint32_t* pixels) { return reinterpret_cast<const std::uint8_t*>(pixels); }
+const std::uint8_t* BytesOf(const std::uint32_t* pixels) {
+    return reinterpret_cast<const std::uint8_t*>(pixels);
+}
 
 // `src` (sw x sh) through the one area-averaging reducer; each finished row of dw pixels goes to
 // rowAt(y) (nullptr skips the row).
 void Reduce(const std::vector<std::uint32_t>& src, int sw, int sh, int dw, int dh,
             const std::function<std::uint32_t*(int y)>& rowAt) {
-    TRowReducer reducer(sw, sh, dw, dh, [&](int y) { return reinterpret_cast<std::uint8_t*>(rowAt(y)); },
-                        TReduceChannels::PremultipliedBgra);
-    for (int y = 0; y < sh; ++y) reducer.AddRow(BytesOf(src.data() + std::size_t(y) * sw), 4);
+    TRowReducer reducer(
+        sw, sh, dw, dh, [&](int y) { return reinterpret_cast<std::uint8_t*>(rowAt(y)); },
+        TReduceChannels::PremultipliedBgra);
+    for (int y = 0; y < sh; ++y)
+        reducer.AddRow(BytesOf(src.data() + std::size_t(y) * sw), 4);
 }
 
 } // namespace
@@ -72,7 +76,8 @@ void StretchBlendPremultiplied(TBitmap& target, const TRect& dest, const std::ve
     blendPending();
 }
 
-std::vector<std::uint32_t> ScalePremultiplied(const std::vector<std::uint32_t>& src, int sw, int sh, int dw, int dh) {
+std::vector<std::uint32_t> ScalePremultiplied(const std::vector<std::uint32_t>& src, int sw, int sh, int dw,
+                                              int dh) {
     std::vector<std::uint32_t> out;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || src.size() < std::size_t(sw) * sh) return out;
     out.resize(std::size_t(dw) * dh);

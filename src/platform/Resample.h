@@ -24,7 +24,8 @@ void StretchBlendPremultiplied(TBitmap& target, const TRect& dest, const std::ve
                                int sw, int sh);
 
 // `src` (sw x sh, premultiplied) scaled to dw x dh premultiplied pixels by the same rule.
-std::vector<std::uint32_t> ScalePremultiplied(const std::vector<std::uint32_t>& src, int sw, int sh, int dw, int dh);
+std::vector<std::uint32_t> ScalePremultiplied(const std::vector<std::uint32_t>& src, int sw, int sh, int dw,
+                                              int dh);
 
 // Scales a bitmap of any pixel format to width x height B,G,R rows with TRowReducer, reading
 // its rows once: the colours are those SetPixelFormat(pf24bit) would give.

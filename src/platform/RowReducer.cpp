@@ -99,19 +99,25 @@ void TRowReducer::AddRow(const std::uint8_t* pixels, int step) {
 }
 
 namespace {
-int Bit(const std::uint8_t* bits, int i) { return (bits[i >> 3] >> (7 - (i & 7))) & 1; }
+int Bit(const std::uint8_t* bits, int i) {
+    return (bits[i >> 3] >> (7 - (i & 7))) & 1;
+}
 
 // Set bits among bits [from, to) of a row, high bit first.
 std::uint64_t CountBits(const std::uint8_t* bits, int from, int to) {
     static const auto table = [] {
         std::array<std::uint8_t, 256> t{};
-        for (int v = 0; v < 256; ++v) t[std::size_t(v)] = std::uint8_t(std::bitset<8>(std::size_t(v)).count());
+        for (int v = 0; v < 256; ++v)
+            t[std::size_t(v)] = std::uint8_t(std::bitset<8>(std::size_t(v)).count());
         return t;
     }();
     std::uint64_t n = 0;
-    while (from < to && (from & 7)) n += std::uint64_t(Bit(bits, from++));
-    for (; from + 8 <= to; from += 8) n += table[bits[from >> 3]];
-    while (from < to) n += std::uint64_t(Bit(bits, from++));
+    while (from < to && (from & 7))
+        n += std::uint64_t(Bit(bits, from++));
+    for (; from + 8 <= to; from += 8)
+        n += table[bits[from >> 3]];
+    while (from < to)
+        n += std::uint64_t(Bit(bits, from++));
     return n;
 }
 } // namespace
@@ -136,11 +142,13 @@ void TRowReducer::AddBitRow(const std::uint8_t* bits, const std::uint8_t* zero, 
         std::uint64_t* out = &line_[std::size_t(x) * std::size_t(channels_)];
         if (weightedByAlpha_) {
             const std::uint64_t za = zeros * zero[3], oa = ones * one[3];
-            for (int c = 0; c < 3; ++c) out[c] = za * zero[c] + oa * one[c];
+            for (int c = 0; c < 3; ++c)
+                out[c] = za * zero[c] + oa * one[c];
             out[3] = za + oa;
             continue;
         }
-        for (int c = 0; c < channels_; ++c) out[c] = zeros * zero[c] + ones * one[c];
+        for (int c = 0; c < channels_; ++c)
+            out[c] = zeros * zero[c] + ones * one[c];
     }
     AddReducedLine();
 }
@@ -186,8 +194,10 @@ void TRowReducer::Finish(Open& open) {
         }
         return;
     }
-    if (channels_ == 4) FinishPlain<4>(open.sums.data(), yTotal, out);
-    else FinishPlain<3>(open.sums.data(), yTotal, out);
+    if (channels_ == 4)
+        FinishPlain<4>(open.sums.data(), yTotal, out);
+    else
+        FinishPlain<3>(open.sums.data(), yTotal, out);
 }
 
 // Each channel's sum divided by the pixel's total weight, rounded. The total is 1 wherever both
@@ -200,7 +210,8 @@ void TRowReducer::FinishPlain(const std::uint64_t* sums, std::uint64_t yTotal, s
     for (int x = 0; x < dstWidth_; ++x, sums += Channels, out += Channels) {
         const std::uint64_t total = xTotal_[std::size_t(x)] * yTotal;
         if (total == 1) {
-            for (int c = 0; c < Channels; ++c) out[c] = std::uint8_t(sums[c]);
+            for (int c = 0; c < Channels; ++c)
+                out[c] = std::uint8_t(sums[c]);
         } else if (total <= kSmallTotal) { // sum + total / 2 is below 256 * total: 32 bits
             if (total != reciprocalOf) reciprocalOf = total, reciprocal = ~std::uint64_t(0) / total + 1;
             for (int c = 0; c < Channels; ++c) {
@@ -208,7 +219,8 @@ void TRowReducer::FinishPlain(const std::uint64_t* sums, std::uint64_t yTotal, s
                 out[c] = std::uint8_t((n * reciprocal) >> 64);
             }
         } else {
-            for (int c = 0; c < Channels; ++c) out[c] = std::uint8_t((sums[c] + total / 2) / total);
+            for (int c = 0; c < Channels; ++c)
+                out[c] = std::uint8_t((sums[c] + total / 2) / total);
         }
     }
 }

@@ -35,7 +35,7 @@ enum class TReduceChannels { Bgr, Bgra, PremultipliedBgra };
 // memory of the page's size. Each finished row (B,G,R or B,G,R,A bytes) is written to rowAt(y),
 // which gives the destination row y.
 class TRowReducer {
-public:
+  public:
     using RowAt = std::function<std::uint8_t*(int y)>;
     TRowReducer(int srcWidth, int srcHeight, int dstWidth, int dstHeight, RowAt rowAt,
                 TReduceChannels channels = TReduceChannels::Bgr);
@@ -49,7 +49,7 @@ public:
     void AddBitRow(const std::uint8_t* bits, const std::uint8_t* zero, const std::uint8_t* one);
     bool Done() const { return nextSource_ >= srcHeight_; }
 
-private:
+  private:
     struct Open {
         int row;
         std::vector<std::uint64_t> sums; // dstWidth x channels
@@ -57,20 +57,21 @@ private:
     void Finish(Open& open);
     void AddReducedLine(); // accumulates line_ into the destination rows it feeds
     template <int Channels> void ReduceAcross(const std::uint8_t* pixels, int step);
-    template <int Channels> void FinishPlain(const std::uint64_t* sums, std::uint64_t yTotal, std::uint8_t* out) const;
+    template <int Channels>
+    void FinishPlain(const std::uint64_t* sums, std::uint64_t yTotal, std::uint8_t* out) const;
     static constexpr std::uint64_t kSmallTotal = 0xFFFFFFFFu / 256;
 
     int srcHeight_, dstWidth_;
-    int channels_;           // bytes a pixel: 3 or 4
-    bool weightedByAlpha_;   // TReduceChannels::Bgra
+    int channels_;         // bytes a pixel: 3 or 4
+    bool weightedByAlpha_; // TReduceChannels::Bgra
     RowAt rowAt_;
-    std::vector<int> xStart_;       // taps of destination column x: xTaps_[xStart_[x] .. xStart_[x + 1])
+    std::vector<int> xStart_; // taps of destination column x: xTaps_[xStart_[x] .. xStart_[x + 1])
     std::vector<TTap> xTaps_;
     std::vector<std::uint64_t> xTotal_;
     // For each source row: the destination rows it feeds with their weights, and the rows it finishes.
     std::vector<std::vector<TTap>> yFeeds_;
     std::vector<std::uint64_t> yTotal_;
-    std::vector<int> lastSource_;   // per destination row
+    std::vector<int> lastSource_;     // per destination row
     std::vector<std::uint64_t> line_; // the current source row reduced across: dstWidth x channels
     std::deque<Open> open_;
     std::vector<std::vector<std::uint64_t>> spareSums_;

@@ -39,7 +39,8 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
 
 TBitmap::TBitmap(TBitmap&& other) noexcept
     : Transparent(other.Transparent), TransparentColor(other.TransparentColor), width_(other.width_),
-      height_(other.height_), pf_(other.pf_), palette_(std::move(other.palette_)), pixels_(std::move(other.pixels_)) {
+      height_(other.height_), pf_(other.pf_), palette_(std::move(other.palette_)),
+      pixels_(std::move(other.pixels_)) {
     other.width_ = other.height_ = 0;
 }
 
@@ -113,7 +114,8 @@ void TBitmap::SetPixelFormat(TPixelFormat pf) {
         if (!decode.ToDirect(ScanLine(y), width_, pf, row)) {
             decode(ScanLine(y), width_, argb.data());
             if (forceOpaque)
-                for (std::uint32_t& c : argb) c |= 0xFF000000u;
+                for (std::uint32_t& c : argb)
+                    c |= 0xFF000000u;
             StoreDirectRow(argb.data(), width_, pf, row);
         }
         const std::size_t used = std::size_t(width_) * std::size_t(newBits / 8);
@@ -153,7 +155,8 @@ void TBitmap::ReduceToIndexed(TPixelFormat pf) {
             exact.push_back(TRGBQuad{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 0});
         }
     }
-    std::vector<TRGBQuad> palette = exact.empty() ? FixedPalette(newBits) : PaletteWithFixedFill(exact, newBits);
+    std::vector<TRGBQuad> palette =
+        exact.empty() ? FixedPalette(newBits) : PaletteWithFixedFill(exact, newBits);
 
     const int rowBytes = TDibDescription::RowBytes(width_, newBits);
     TPixelBuffer fresh = TPixelBuffer::Allocate(std::size_t(rowBytes) * height_);
@@ -192,7 +195,8 @@ void TBitmap::CutIndexesToPalette() {
     for (int y = 0; y < height_; ++y) {
         std::uint8_t* row = ScanLine(y);
         if (bits == 8) {
-            for (int x = 0; x < width_; ++x) row[x] = std::uint8_t(std::min<std::uint32_t>(row[x], last));
+            for (int x = 0; x < width_; ++x)
+                row[x] = std::uint8_t(std::min<std::uint32_t>(row[x], last));
             continue;
         }
         for (int x = 0; x < width_; ++x)
@@ -214,8 +218,9 @@ bool TBitmap::AdoptPixels(int width, int height, TPixelFormat pf, const std::vec
         // As SetDIBits takes a colour table: the given colours first, the rest of the table from
         // the fixed palette, and indexes beyond the given colours drawn black.
         const std::size_t given = std::min(colors.size(), std::size_t(1) << bits);
-        palette_ = given ? PaletteWithFixedFill(std::vector<TRGBQuad>(colors.begin(), colors.begin() + given), bits)
-                         : FixedPalette(bits);
+        palette_ =
+            given ? PaletteWithFixedFill(std::vector<TRGBQuad>(colors.begin(), colors.begin() + given), bits)
+                  : FixedPalette(bits);
         if (given && given < (std::size_t(1) << bits)) {
             // Rows are checked a byte at a time; only a row holding an index beyond the given
             // colours (its padding aside) is gone through pixel by pixel.

@@ -16,7 +16,7 @@
 namespace vellorin {
 
 enum class TPixelFormat { pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
-int BitsOf(TPixelFormat pf); // pf15bit gives 16: its 5-5-5 pixels are stored in 16-bit words
+int BitsOf(TPixelFormat pf);               // pf15bit gives 16: its 5-5-5 pixels are stored in 16-bit words
 TPixelFormat PixelFormatForBits(int bits); // 1, 4, 8, 15, 16, 24, 32; anything else gives pf24bit
 
 // Fixed palettes used when a bitmap is reduced to an indexed format and its colours do not fit.
@@ -27,9 +27,9 @@ const std::vector<TRGBQuad>& HalftonePalette(); // 256 entries
 // The description of device-independent bits handed in or out (SetDIBits/GetDIBits alike).
 struct TDibDescription {
     int Width = 0;
-    int Height = 0;     // positive: bottom row first; negative: top row first
-    int BitCount = 0;   // 1, 2, 4, 8, 16, 24, 32
-    bool BitFields = false;  // 16/32 bits: use the masks below (else 5-5-5 for 16, BGRX for 32)
+    int Height = 0;         // positive: bottom row first; negative: top row first
+    int BitCount = 0;       // 1, 2, 4, 8, 16, 24, 32
+    bool BitFields = false; // 16/32 bits: use the masks below (else 5-5-5 for 16, BGRX for 32)
     std::uint32_t RedMask = 0, GreenMask = 0, BlueMask = 0;
     std::vector<TRGBQuad> Colors; // colour table for 8 bits and below
     static int RowBytes(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
@@ -38,7 +38,7 @@ struct TDibDescription {
 class TCanvas;
 
 class TBitmap {
-public:
+  public:
     TBitmap();
     TBitmap(int width, int height, TPixelFormat pf = TPixelFormat::pf24bit);
     TBitmap(const TBitmap& other);
@@ -111,7 +111,7 @@ public:
     bool AdoptPixels(int width, int height, TPixelFormat pf, const std::vector<TRGBQuad>& colors,
                      TPixelBuffer pixels);
 
-private:
+  private:
     void ReduceToIndexed(TPixelFormat pf);
     void CutIndexesToPalette();
 
@@ -125,7 +125,7 @@ private:
 
 // The raster canvas of a bitmap: fill, lines, drawing bitmaps and icons.
 class TCanvas : public TIconCanvas {
-public:
+  public:
     explicit TCanvas(TBitmap& target) : target_(target) {}
 
     TColor BrushColor = clWhite;
@@ -142,7 +142,7 @@ public:
     void DrawIcon(int x, int y, const TIconImage& icon) override;
     void StretchDrawIcon(const TRect& dest, const TIconImage& icon) override;
 
-private:
+  private:
     TBitmap& target_;
     int penX_ = 0, penY_ = 0;
 };

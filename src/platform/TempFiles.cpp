@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+
 #include <unistd.h>
 
 namespace vellorin {
@@ -44,7 +45,8 @@ void InstallHandlers() {
     struct sigaction ours {};
     ours.sa_handler = RemoveTempFilesAndStop;
     sigemptyset(&ours.sa_mask);
-    for (int sig : kSignals) sigaddset(&ours.sa_mask, sig); // one clean-up, not one per signal
+    for (int sig : kSignals)
+        sigaddset(&ours.sa_mask, sig); // one clean-up, not one per signal
     for (int sig : kSignals) {
         struct sigaction old {};
         if (::sigaction(sig, nullptr, &old) != 0) continue;

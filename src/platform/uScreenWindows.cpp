@@ -7,7 +7,9 @@ namespace vellorin {
 
 namespace {
 
-bool Holds(const TRect& r, int x, int y) { return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom; }
+bool Holds(const TRect& r, int x, int y) {
+    return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+}
 
 const TScreenWindow* Deepest(const TScreenWindow& w, int x, int y) {
     // The topmost child holding the point wins, so children are searched from the top down.

@@ -14,12 +14,12 @@ using TWindowId = std::uint32_t;
 
 struct TScreenWindow {
     TWindowId Id = 0;
-    TRect Rect;                           // screen coordinates, right and bottom exclusive
-    std::vector<TScreenWindow> Children;  // shown children only, bottom of the stack first
+    TRect Rect;                          // screen coordinates, right and bottom exclusive
+    std::vector<TScreenWindow> Children; // shown children only, bottom of the stack first
 };
 
 class TScreenWindows {
-public:
+  public:
     // The desktop (root) window, covering the screen, with the shown top-level windows.
     TScreenWindow Root;
 

@@ -50,24 +50,24 @@ struct _tag_infostr {
     uint32_t width;
     uint32_t height;
     uint32_t bitcount;
-    uint32_t order;               /* ORDER_TOPDOWN or ORDER_BOTTOMUP */
+    uint32_t order; /* ORDER_TOPDOWN or ORDER_BOTTOMUP */
     uint32_t r_mask, g_mask, b_mask, a_mask;
-    void** pp_line_addr;          /* one pointer per row, entry 0 = top row */
-    void* p_bit_data;             /* rows padded to multiples of 4 bytes, in `order` */
+    void** pp_line_addr; /* one pointer per row, entry 0 = top row */
+    void* p_bit_data;    /* rows padded to multiples of 4 bytes, in `order` */
     uint32_t pal_count;
     PALITEM palette[256];
-    uint32_t imgnumbers;          /* images in the file, main image included */
-    LPSUBIMGBLOCK psubimg;        /* first extra image, or NULL */
-    uint16_t data_state;          /* SDT_* */
+    uint32_t imgnumbers;   /* images in the file, main image included */
+    LPSUBIMGBLOCK psubimg; /* first extra image, or NULL */
+    uint16_t data_state;   /* SDT_* */
     uint8_t reserved[12];
-    uint32_t play_number;         /* play-order count */
-    uint32_t* play_order;         /* play-order values (frame numbers) */
+    uint32_t play_number; /* play-order count */
+    uint32_t* play_order; /* play-order values (frame numbers) */
     uint32_t info3;
-    uint32_t colorkey;            /* transparent colour 0x00BBGGRR, or RAZARUV_NO_COLORKEY */
+    uint32_t colorkey; /* transparent colour 0x00BBGGRR, or RAZARUV_NO_COLORKEY */
 };
 
 struct _tag_subimgblock {
-    uint32_t number;              /* 1-based */
+    uint32_t number; /* 1-based */
     int32_t left, top;
     uint32_t width, height;
     uint32_t bitcount;
@@ -79,7 +79,7 @@ struct _tag_subimgblock {
     void* p_bit_data;
     uint32_t pal_count;
     PALITEM palette[256];
-    LPINFOSTR parents;            /* the owning record */
+    LPINFOSTR parents; /* the owning record */
     LPSUBIMGBLOCK prev;
     LPSUBIMGBLOCK next;
 };
@@ -112,7 +112,7 @@ RAZARUV_API LPINFOSTR _17_18_19_20_21_22_23to24(LPINFOSTR info);
 RAZARUV_API LPINFOSTR _25_26_27_28_29_30_31to32(LPINFOSTR info);
 
 #define RAZARUV_LOADER(name) RAZARUV_API int name##_load_image(const char* filename, LPINFOSTR info)
-#define RAZARUV_SAVER(name) \
+#define RAZARUV_SAVER(name)                                                                                  \
     RAZARUV_API int name##_save_image(const char* filename, LPINFOSTR info, LPSAVESTR save)
 
 RAZARUV_LOADER(ani);

@@ -149,6 +149,8 @@ int LoadAni(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
 
 extern "C" {
 
-int ani_load_image(const char* filename, LPINFOSTR info) { return LoadMultiImageFile(filename, info, LoadAni); }
+int ani_load_image(const char* filename, LPINFOSTR info) {
+    return LoadMultiImageFile(filename, info, LoadAni);
+}
 
 } // extern "C"

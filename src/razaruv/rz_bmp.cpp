@@ -108,7 +108,9 @@ int SaveBmp(const char* filename, const INFOSTR* info) {
 
 extern "C" {
 
-int bmp_load_image(const char* filename, LPINFOSTR info) { return LoadSingleImageFile(filename, info, LoadBmp); }
+int bmp_load_image(const char* filename, LPINFOSTR info) {
+    return LoadSingleImageFile(filename, info, LoadBmp);
+}
 
 int bmp_save_image(const char* filename, LPINFOSTR info, LPSAVESTR) {
     return SaveBmp(filename, info);

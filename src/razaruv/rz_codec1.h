@@ -2,9 +2,8 @@
 // converters: pixel order within a byte, palettes, and decoding into a record or an extra image.
 #pragma once
 
-#include <cstdlib>
-
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>

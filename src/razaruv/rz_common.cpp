@@ -57,8 +57,9 @@ int AllocImageImpl(Image* img, std::uint32_t width, std::uint32_t height, std::u
     std::uint32_t row = RowBytes(width, bits);
     // The pixel data itself is held to 1 GiB as well, so deep images cannot claim four times that.
     if (std::uint64_t(row) * height > kMaxPixels) return ER_BADIMAGE;
-    auto* data = static_cast<std::uint8_t*>(zeroed ? std::calloc(std::size_t(row) * height, 1)
-                                                   : std::malloc(std::max<std::size_t>(std::size_t(row) * height, 1)));
+    auto* data =
+        static_cast<std::uint8_t*>(zeroed ? std::calloc(std::size_t(row) * height, 1)
+                                          : std::malloc(std::max<std::size_t>(std::size_t(row) * height, 1)));
     return AttachPixelsImpl(img, data, width, height, bits, order);
 }
 
@@ -107,7 +108,8 @@ LPSUBIMGBLOCK AppendSubImage(LPINFOSTR info) {
         return block;
     }
     LPSUBIMGBLOCK last = info->psubimg;
-    while (last->next) last = last->next;
+    while (last->next)
+        last = last->next;
     last->next = block;
     block->prev = last;
     block->number = last->number + 1;
@@ -147,7 +149,8 @@ std::uint32_t UniqueKeyColour(PALITEM* palette, std::uint32_t count, std::uint32
     };
     std::uint32_t key = keyOf(palette[index]);
     // At most 255 other entries: one of the first 256 steps is free.
-    for (int step = 0; taken(key) && step < 256; ++step) key = (key + 0x010101u) & 0xFFFFFFu;
+    for (int step = 0; taken(key) && step < 256; ++step)
+        key = (key + 0x010101u) & 0xFFFFFFu;
     palette[index] = PALITEM{std::uint8_t(key >> 16), std::uint8_t(key >> 8), std::uint8_t(key), 0};
     return key;
 }

@@ -55,7 +55,7 @@ bool FitRequested(const INFOSTR* info, std::uint32_t width, std::uint32_t height
 // memory for the fitted picture and one row.
 // Nothing here throws or jumps, so the decoders may call it from their setjmp functions.
 class FitSink {
-public:
+  public:
     FitSink();
     ~FitSink();
     FitSink(const FitSink&) = delete;
@@ -74,7 +74,7 @@ public:
     // True once every row has arrived.
     bool Done() const;
 
-private:
+  private:
     struct State;
     State* state_ = nullptr;
 };
@@ -84,7 +84,7 @@ private:
 // time. A load within a load gets a block of its own; a block above 16 MiB is given back when
 // its load ends.
 class FileBytes {
-public:
+  public:
     FileBytes();
     ~FileBytes();
     FileBytes(const FileBytes&) = delete;
@@ -97,7 +97,7 @@ public:
     std::span<std::uint8_t> span() { return {block_->data(), size_}; }
     operator std::span<const std::uint8_t>() const { return {block_->data(), size_}; }
 
-private:
+  private:
     std::vector<std::uint8_t>* block_;
     std::vector<std::uint8_t> own_;
     std::size_t size_ = 0;
@@ -107,10 +107,10 @@ private:
 // Writes a whole file; ER_SUCCESS or ER_FILERWERR.
 int WriteFile(const char* filename, std::span<const std::uint8_t> bytes);
 
-// Allocates pixel data (zeroed unless the caller fills every byte itself) and the row-address array of a record for width x height at
-// `bits` per pixel in the given row order (entry 0 of the address array is always the top row).
-// Sets width, height, bitcount and order. ER_BADIMAGE when the size is refused, ER_MEMORYERR
-// when memory runs out.
+// Allocates pixel data (zeroed unless the caller fills every byte itself) and the row-address array of a
+// record for width x height at `bits` per pixel in the given row order (entry 0 of the address array is
+// always the top row). Sets width, height, bitcount and order. ER_BADIMAGE when the size is refused,
+// ER_MEMORYERR when memory runs out.
 int AllocImage(LPINFOSTR info, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
                std::uint32_t order = ORDER_TOPDOWN, bool zeroed = true);
 int AllocImage(LPSUBIMGBLOCK block, std::uint32_t width, std::uint32_t height, std::uint32_t bits,
@@ -151,8 +151,7 @@ void ClearImageAndExtras(LPINFOSTR info);
 
 // The load entry of a one-image format: reads the whole file, lets `decode` fill the emptied
 // record from its bytes, and marks the record complete; a failed decode leaves the record empty.
-template <typename Decode>
-int LoadSingleImageFile(const char* filename, LPINFOSTR info, Decode decode) {
+template <typename Decode> int LoadSingleImageFile(const char* filename, LPINFOSTR info, Decode decode) {
     if (!info) return ER_SYSERR;
     FileBytes bytes;
     int rc = bytes.Read(filename);

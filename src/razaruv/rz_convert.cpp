@@ -174,7 +174,8 @@ void RowToBgra(const INFOSTR* info, std::uint32_t y, std::uint8_t* out) {
     if (standard && bits == 32 && (m.a == 0xFF000000u || m.a == 0)) {
         std::memcpy(out, row, std::size_t(info->width) * 4);
         if (m.a == 0)
-            for (std::uint32_t x = 0; x < info->width; ++x) out[4 * x + 3] = 255;
+            for (std::uint32_t x = 0; x < info->width; ++x)
+                out[4 * x + 3] = 255;
         return;
     }
     for (std::uint32_t x = 0; x < info->width; ++x) {

@@ -18,10 +18,14 @@ using RecordPtr = std::unique_ptr<INFOSTR, RecordDeleter>;
 
 int CodeOf(vellorin::dib::TDibFault fault) {
     switch (fault) {
-    case vellorin::dib::TDibFault::None: return ER_SUCCESS;
-    case vellorin::dib::TDibFault::NotDib: return ER_NONIMAGE;
-    case vellorin::dib::TDibFault::Unsupported: return ER_NSIMGFOR;
-    default: return ER_BADIMAGE;
+    case vellorin::dib::TDibFault::None:
+        return ER_SUCCESS;
+    case vellorin::dib::TDibFault::NotDib:
+        return ER_NONIMAGE;
+    case vellorin::dib::TDibFault::Unsupported:
+        return ER_NSIMGFOR;
+    default:
+        return ER_BADIMAGE;
     }
 }
 
@@ -30,7 +34,8 @@ int CodeOf(vellorin::dib::TDibFault fault) {
 int DecodeColour(LPINFOSTR out, std::span<const std::uint8_t> dib, std::uint64_t pixelOffset, bool iconPage,
                  vellorin::dib::TDibLayout& layout) {
     namespace d = vellorin::dib;
-    if (d::TDibResult read = d::ReadDibLayout(dib, pixelOffset, iconPage, layout); !read) return CodeOf(read.Fault);
+    if (d::TDibResult read = d::ReadDibLayout(dib, pixelOffset, iconPage, layout); !read)
+        return CodeOf(read.Fault);
     const auto w = static_cast<std::uint32_t>(layout.Width), h = static_cast<std::uint32_t>(layout.Height);
     const auto bits = static_cast<std::uint32_t>(layout.BitCount);
     out->pal_count = static_cast<std::uint32_t>(layout.ColorCount);
@@ -42,7 +47,8 @@ int DecodeColour(LPINFOSTR out, std::span<const std::uint8_t> dib, std::uint64_t
     if (layout.Rle()) {
         int rc = AllocImage(out, w, h, 8, ORDER_TOPDOWN);
         if (rc != ER_SUCCESS) return rc;
-        return CodeOf(d::ExpandRle(dib, layout, static_cast<std::uint8_t*>(out->p_bit_data), RowBytes(w, 8)).Fault);
+        return CodeOf(
+            d::ExpandRle(dib, layout, static_cast<std::uint8_t*>(out->p_bit_data), RowBytes(w, 8)).Fault);
     }
 
     // Every byte is copied from the file, so the block needs no clearing; rows are stored top

@@ -1,13 +1,13 @@
 // Reading whole files for the codecs: straight into the destination block with one read per
 // chunk, and a per-thread block that successive loads share.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "rz_common.h"
 

@@ -15,13 +15,16 @@ namespace {
 // Where the request lies in the record's reserved bytes: two little-endian 16-bit sides.
 constexpr std::size_t kFitAt = 0;
 
-std::uint32_t Get16(const std::uint8_t* p) { return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8); }
+std::uint32_t Get16(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8);
+}
 } // namespace
 
 bool FitRequested(const INFOSTR* info, std::uint32_t width, std::uint32_t height, std::uint32_t& fitWidth,
                   std::uint32_t& fitHeight) {
     if (!info) return false;
-    const std::uint32_t maxWidth = Get16(info->reserved + kFitAt), maxHeight = Get16(info->reserved + kFitAt + 2);
+    const std::uint32_t maxWidth = Get16(info->reserved + kFitAt),
+                        maxHeight = Get16(info->reserved + kFitAt + 2);
     if (maxWidth == 0 || maxHeight == 0 || (width <= maxWidth && height <= maxHeight)) return false;
     fitWidth = width < maxWidth ? width : maxWidth;
     fitHeight = height < maxHeight ? height : maxHeight;
@@ -37,7 +40,9 @@ struct FitSink::State {
 };
 
 FitSink::FitSink() = default;
-FitSink::~FitSink() { delete state_; }
+FitSink::~FitSink() {
+    delete state_;
+}
 
 int FitSink::Start(LPINFOSTR info, std::uint32_t width, std::uint32_t height, std::uint32_t fitWidth,
                    std::uint32_t fitHeight, bool alpha) {
@@ -73,7 +78,8 @@ bool FitSink::AddBgr(const std::uint8_t* row, int step) {
     return true;
 }
 
-bool FitSink::AddIndexed(const std::uint8_t* row, std::uint32_t bits, const PALITEM* palette, std::uint32_t count) {
+bool FitSink::AddIndexed(const std::uint8_t* row, std::uint32_t bits, const PALITEM* palette,
+                         std::uint32_t count) {
     if (!state_) return false;
     const int channels = state_->channels;
     auto colour = [&](std::uint32_t i, std::uint8_t* out) {
@@ -102,7 +108,9 @@ bool FitSink::AddIndexed(const std::uint8_t* row, std::uint32_t bits, const PALI
     return true;
 }
 
-bool FitSink::Done() const { return state_ && state_->reducer->Done(); }
+bool FitSink::Done() const {
+    return state_ && state_->reducer->Done();
+}
 
 } // namespace razaruv
 

@@ -144,6 +144,8 @@ int LoadGif(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
 
 extern "C" {
 
-int gif_load_image(const char* filename, LPINFOSTR info) { return LoadMultiImageFile(filename, info, LoadGif); }
+int gif_load_image(const char* filename, LPINFOSTR info) {
+    return LoadMultiImageFile(filename, info, LoadGif);
+}
 
 } // extern "C"

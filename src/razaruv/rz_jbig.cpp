@@ -72,7 +72,8 @@ int LoadJbig(LPINFOSTR info, std::span<std::uint8_t> bytes) {
     // The arithmetic coder has no fixed bound: a line predicted as a copy of the one above costs
     // a small fraction of a bit, and a blank page can shrink to a few bytes. Pictures are held to
     // 2^20 pixels (of every plane) a byte, beyond what a blank page needs.
-    if (!PixelsFitInput(bytes.size(), xd, std::uint64_t(yd) * bytes[2], std::uint64_t(1) << 20)) return ER_BADIMAGE;
+    if (!PixelsFitInput(bytes.size(), xd, std::uint64_t(yd) * bytes[2], std::uint64_t(1) << 20))
+        return ER_BADIMAGE;
     DecoderGuard dec;
     jbg_dec_maxsize(&dec.state, kMaxSide, kMaxSide);
     std::size_t pos = 0;
@@ -111,6 +112,8 @@ int LoadJbig(LPINFOSTR info, std::span<std::uint8_t> bytes) {
 
 extern "C" {
 
-int jbig_load_image(const char* filename, LPINFOSTR info) { return LoadSingleImageFile(filename, info, LoadJbig); }
+int jbig_load_image(const char* filename, LPINFOSTR info) {
+    return LoadSingleImageFile(filename, info, LoadJbig);
+}
 
 } // extern "C"

@@ -1,9 +1,9 @@
 // JPEG through libjpeg-turbo: grey images load as 8 bits with a grey palette, colour and CMYK
 // images as 24 bits; saving takes the quality from the save block's first value.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -109,14 +109,16 @@ constexpr long kJpegWorkingMemory = 512L << 20;
 // size, so that it does the first part of the scaling while it decodes.
 int FittingScale(std::uint32_t width, std::uint32_t height, std::uint32_t fitWidth, std::uint32_t fitHeight) {
     for (int m = 1; m < 8; ++m)
-        if ((std::uint64_t(width) * m + 7) / 8 >= fitWidth && (std::uint64_t(height) * m + 7) / 8 >= fitHeight)
+        if ((std::uint64_t(width) * m + 7) / 8 >= fitWidth &&
+            (std::uint64_t(height) * m + 7) / 8 >= fitHeight)
             return m;
     return 8;
 }
 
 // Only this function runs under setjmp; nothing here has a destructor (the FitSink, when a
 // fitted picture is asked for, lives in the caller; `fitInto` is the record that receives it).
-void DecodeJpegCore(const std::uint8_t* data, std::size_t size, LPINFOSTR fitInto, FitSink* fit, JpegDecoded* out) {
+void DecodeJpegCore(const std::uint8_t* data, std::size_t size, LPINFOSTR fitInto, FitSink* fit,
+                    JpegDecoded* out) {
     std::memset(out, 0, sizeof *out);
     out->error = ER_BADIMAGE;
     if (size < 3 || data[0] != 0xFF || data[1] != 0xD8) {
@@ -147,9 +149,11 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, LPINFOSTR fitInt
         !PixelsFitInput(size, cinfo.image_width, cinfo.image_height, kJpegPixelsPerByte))
         OnError(reinterpret_cast<j_common_ptr>(&cinfo));
     std::uint32_t fitWidth = 0, fitHeight = 0;
-    const bool fitting = fit && FitRequested(fitInto, cinfo.image_width, cinfo.image_height, fitWidth, fitHeight);
+    const bool fitting =
+        fit && FitRequested(fitInto, cinfo.image_width, cinfo.image_height, fitWidth, fitHeight);
     if (fitting) {
-        cinfo.scale_num = static_cast<unsigned>(FittingScale(cinfo.image_width, cinfo.image_height, fitWidth, fitHeight));
+        cinfo.scale_num =
+            static_cast<unsigned>(FittingScale(cinfo.image_width, cinfo.image_height, fitWidth, fitHeight));
         cinfo.scale_denom = 8;
     }
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -175,7 +179,8 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, LPINFOSTR fitInt
         out->error = ER_BADIMAGE;
     }
     // A fitted picture needs one row at a time.
-    out->pixels = static_cast<std::uint8_t*>(std::calloc(std::size_t(out->stride) * (fitting ? 1 : out->height), 1));
+    out->pixels =
+        static_cast<std::uint8_t*>(std::calloc(std::size_t(out->stride) * (fitting ? 1 : out->height), 1));
     if (cmyk) out->scratch = static_cast<std::uint8_t*>(std::malloc(std::size_t(out->width) * 4));
     if (!out->pixels || (cmyk && !out->scratch)) {
         out->error = ER_MEMORYERR;
@@ -183,7 +188,8 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, LPINFOSTR fitInt
     }
     static const PALITEM* const grey = [] {
         static PALITEM table[256];
-        for (int i = 0; i < 256; ++i) table[i] = PALITEM{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
+        for (int i = 0; i < 256; ++i)
+            table[i] = PALITEM{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0};
         return table;
     }();
     while (cinfo.output_scanline < cinfo.output_height) {
@@ -221,7 +227,7 @@ void DecodeJpegCore(const std::uint8_t* data, std::size_t size, LPINFOSTR fitInt
 
 struct JpegEncode {
     std::uint32_t width, height;
-    int components;       // bytes per pixel of the rows
+    int components;           // bytes per pixel of the rows
     J_COLOR_SPACE colorSpace; // grey, B,G,R or B,G,R,X
     int quality;
     std::uint8_t* const* rows;

@@ -382,6 +382,8 @@ int LoadEmf(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
 
 extern "C" {
 
-int emf_load_image(const char* filename, LPINFOSTR info) { return LoadSingleImageFile(filename, info, LoadEmf); }
+int emf_load_image(const char* filename, LPINFOSTR info) {
+    return LoadSingleImageFile(filename, info, LoadEmf);
+}
 
 } // extern "C"

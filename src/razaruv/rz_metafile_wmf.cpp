@@ -324,6 +324,8 @@ int LoadWmf(LPINFOSTR info, std::span<const std::uint8_t> bytes) {
 
 extern "C" {
 
-int wmf_load_image(const char* filename, LPINFOSTR info) { return LoadSingleImageFile(filename, info, LoadWmf); }
+int wmf_load_image(const char* filename, LPINFOSTR info) {
+    return LoadSingleImageFile(filename, info, LoadWmf);
+}
 
 } // extern "C"

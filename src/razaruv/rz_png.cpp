@@ -49,8 +49,8 @@ void OnWarning(png_structp, png_const_charp) {}
 // Only this function and its libpng callees run under setjmp; nothing here has a destructor
 // (the FitSink, when a fitted picture is asked for, lives in the caller). `fitInto` is the
 // record that receives a fitted picture, or null.
-void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, LPINFOSTR fitInto, FitSink* fit,
-                   PngDecoded* out) {
+void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, LPINFOSTR fitInto,
+                   FitSink* fit, PngDecoded* out) {
     std::memset(out, 0, sizeof *out);
     out->colorkey = RAZARUV_NO_COLORKEY;
     out->error = ER_BADIMAGE;
@@ -89,10 +89,13 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, L
     if (!DimensionsAcceptable(w, h)) png_error(png, "size");
     // The rows, each with its filter byte, come out of the file's zlib data, which expands at
     // most kDeflateExpansion times.
-    const std::uint64_t storedRow = (std::uint64_t(w) * png_get_channels(png, pinfo) * std::uint64_t(depth) + 7) / 8 + 1;
-    if (!DataFitsInput(size, storedRow * h, kDeflateExpansion)) png_error(png, "more pixels than the data holds");
+    const std::uint64_t storedRow =
+        (std::uint64_t(w) * png_get_channels(png, pinfo) * std::uint64_t(depth) + 7) / 8 + 1;
+    if (!DataFitsInput(size, storedRow * h, kDeflateExpansion))
+        png_error(png, "more pixels than the data holds");
     std::uint32_t fitWidth = 0, fitHeight = 0;
-    const bool fitting = fit && interlace == PNG_INTERLACE_NONE && FitRequested(fitInto, w, h, fitWidth, fitHeight);
+    const bool fitting =
+        fit && interlace == PNG_INTERLACE_NONE && FitRequested(fitInto, w, h, fitWidth, fitHeight);
 
     png_bytep trans = nullptr;
     int transCount = 0;
@@ -174,8 +177,9 @@ void DecodePngCore(const std::uint8_t* data, std::size_t size, bool forceRgba, L
         }
         for (png_uint_32 y = 0; y < h; ++y) {
             png_read_row(png, out->pixels, nullptr);
-            const bool added = out->bits >= 24 ? fit->AddBgr(out->pixels, int(out->bits / 8))
-                                               : fit->AddIndexed(out->pixels, out->bits, out->palette, out->palCount);
+            const bool added = out->bits >= 24
+                                   ? fit->AddBgr(out->pixels, int(out->bits / 8))
+                                   : fit->AddIndexed(out->pixels, out->bits, out->palette, out->palCount);
             if (!added) {
                 out->error = ER_MEMORYERR;
                 png_error(png, "memory");

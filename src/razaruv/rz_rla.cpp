@@ -59,7 +59,8 @@ int LoadRla(LPINFOSTR info, std::span<const std::uint8_t> data) {
     if (!DimensionsAcceptable(width, height)) return ER_BADIMAGE;
     if (std::uint64_t(height) * 4 > data.size() - kHeader) return ER_BADIMAGE;
     // A run of two bytes repeats a value at most 128 times: at most 64 values a byte.
-    if (!PixelsFitInput(data.size(), width, std::uint64_t(height) * (channels + mattes), 64)) return ER_BADIMAGE;
+    if (!PixelsFitInput(data.size(), width, std::uint64_t(height) * (channels + mattes), 64))
+        return ER_BADIMAGE;
 
     const std::uint32_t bits = mattes ? 32 : channels == 1 ? 8 : 24;
     int rc = StartImage(info, width, height, bits);

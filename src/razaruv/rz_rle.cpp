@@ -52,7 +52,8 @@ int LoadRle(LPINFOSTR info, std::span<const std::uint8_t> data) {
     // of the file paints at most 10923 values. Lines left to the background can be skipped for
     // less, but no writer leaves most of a large picture to it; such a picture is refused.
     constexpr std::uint64_t kValuesPerByte = 10923;
-    if (!PixelsFitInput(data.size(), width, std::uint64_t(height) * (ncolors + (alpha ? 1 : 0)), kValuesPerByte))
+    if (!PixelsFitInput(data.size(), width, std::uint64_t(height) * (ncolors + (alpha ? 1 : 0)),
+                        kValuesPerByte))
         return ER_BADIMAGE;
     // One channel with a three-channel map is a palette image.
     const bool palette = ncolors == 1 && ncmap == 3;

@@ -45,18 +45,25 @@ int OnWarning(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
 // blocks, the largest of them.
 std::uint64_t TiffExpansion(std::uint16_t compression, std::uint32_t width) {
     switch (compression) {
-    case COMPRESSION_NONE: return 1;
-    case COMPRESSION_PACKBITS: return 64;
-    case COMPRESSION_LZW: return 2731;
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64;
+    case COMPRESSION_LZW:
+        return 2731;
     case COMPRESSION_DEFLATE:
-    case COMPRESSION_ADOBE_DEFLATE: return kDeflateExpansion;
+    case COMPRESSION_ADOBE_DEFLATE:
+        return kDeflateExpansion;
     case COMPRESSION_JPEG:
-    case COMPRESSION_OJPEG: return 1024 * 4; // 1024 pixels a byte, at most four bytes a pixel
+    case COMPRESSION_OJPEG:
+        return 1024 * 4; // 1024 pixels a byte, at most four bytes a pixel
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTRLEW:
     case COMPRESSION_CCITTFAX3:
-    case COMPRESSION_CCITTFAX4: return 8 * ((std::uint64_t(width) + 7) / 8);
-    default: return 32768;
+    case COMPRESSION_CCITTFAX4:
+        return 8 * ((std::uint64_t(width) + 7) / 8);
+    default:
+        return 32768;
     }
 }
 
@@ -106,7 +113,8 @@ int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std
         std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) return ER_BADIMAGE;
         for (std::uint32_t i = 0; i < n; ++i)
-            palette[i] = PALITEM{std::uint8_t(b[i] >> 8), std::uint8_t(g[i] >> 8), std::uint8_t(r[i] >> 8), 0};
+            palette[i] =
+                PALITEM{std::uint8_t(b[i] >> 8), std::uint8_t(g[i] >> 8), std::uint8_t(r[i] >> 8), 0};
     } else {
         for (std::uint32_t i = 0; i < n; ++i) {
             const auto v = static_cast<std::uint8_t>(i * 255 / (n - 1));
@@ -118,8 +126,9 @@ int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std
 
     std::uint32_t fitWidth = 0, fitHeight = 0;
     if (FitRequested(info, w, h, fitWidth, fitHeight)) // rows in the file's order: leftmost pixel highest
-        return LoadFitted(tif, info, w, h, fitWidth, fitHeight, RowBytes(w, bps), /*alpha=*/false, errors,
-                          [&](FitSink& fit, std::uint8_t* row) { return fit.AddIndexed(row, bps, palette, n); });
+        return LoadFitted(
+            tif, info, w, h, fitWidth, fitHeight, RowBytes(w, bps), /*alpha=*/false, errors,
+            [&](FitSink& fit, std::uint8_t* row) { return fit.AddIndexed(row, bps, palette, n); });
     int rc = AllocImage(info, w, h, bps, ORDER_TOPDOWN);
     if (rc != ER_SUCCESS) return rc;
     info->pal_count = n;
@@ -134,8 +143,7 @@ int LoadIndexed(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h, std
 
 // R,G,B(,A) pixels become B,G,R(,A) in place: byte shuffles of 16 bytes at a time where the
 // processor has them, one pixel at a time otherwise and for the end of the row.
-template <std::size_t Step>
-void SwapRedBlueScalar(std::uint8_t* p, std::size_t pixels) {
+template <std::size_t Step> void SwapRedBlueScalar(std::uint8_t* p, std::size_t pixels) {
     for (std::size_t x = 0; x < pixels; ++x, p += Step) {
         const std::uint8_t r = p[0];
         p[0] = p[2];
@@ -170,8 +178,7 @@ __attribute__((target("ssse3"))) void SwapRedBlueSsse3(std::uint8_t* p, std::siz
 }
 
 // Where each byte of a 64-byte block comes from when red and blue trade places.
-template <std::size_t Step>
-struct SwapTable {
+template <std::size_t Step> struct SwapTable {
     alignas(64) std::uint8_t bytes[64] = {};
     constexpr SwapTable() {
         constexpr std::size_t used = (64 / Step) * Step;
@@ -186,7 +193,8 @@ struct SwapTable {
 // The same with one 64-byte byte permutation: 21 three-byte pixels (or 16 four-byte ones) per
 // step, the steps overlapping as above.
 template <std::size_t Step>
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void SwapRedBlueVbmi(std::uint8_t* p, std::size_t pixels) {
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void SwapRedBlueVbmi(std::uint8_t* p,
+                                                                            std::size_t pixels) {
     constexpr std::size_t perStep = 64 / Step, bytesPerStep = perStep * Step;
     static constexpr SwapTable<Step> table;
     const __m512i order = _mm512_load_si512(table.bytes);
@@ -206,8 +214,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void SwapRedBlueVbmi(std:
 }
 #endif
 
-template <std::size_t Step>
-void SwapRedBlue(std::uint8_t* row, std::uint32_t width) {
+template <std::size_t Step> void SwapRedBlue(std::uint8_t* row, std::uint32_t width) {
 #if defined(__x86_64__) || defined(__i386__)
     static const bool vbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
@@ -227,10 +234,11 @@ int LoadRgbScanlines(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h
     std::uint32_t fitWidth = 0, fitHeight = 0;
     if (FitRequested(info, w, h, fitWidth, fitHeight))
         return LoadFitted(tif, info, w, h, fitWidth, fitHeight, static_cast<std::size_t>(scan),
-                          /*alpha=*/spp == 4, errors,
-                          [&](FitSink& fit, std::uint8_t* row) {
-                              if (spp == 3) SwapRedBlue<3>(row, w);
-                              else SwapRedBlue<4>(row, w);
+                          /*alpha=*/spp == 4, errors, [&](FitSink& fit, std::uint8_t* row) {
+                              if (spp == 3)
+                                  SwapRedBlue<3>(row, w);
+                              else
+                                  SwapRedBlue<4>(row, w);
                               return fit.AddBgr(row, spp);
                           });
     // Each row is read in place and its red and blue swapped there; only the padding after the
@@ -243,8 +251,10 @@ int LoadRgbScanlines(TIFF* tif, LPINFOSTR info, std::uint32_t w, std::uint32_t h
         std::uint8_t* row = Row(info, y);
         std::memset(row + used, 0, rowBytes - used);
         if (TIFFReadScanline(tif, row, y, 0) < 0 || errors.failed) return ER_BADIMAGE;
-        if (spp == 3) SwapRedBlue<3>(row, w);
-        else SwapRedBlue<4>(row, w);
+        if (spp == 3)
+            SwapRedBlue<3>(row, w);
+        else
+            SwapRedBlue<4>(row, w);
     }
     return ER_SUCCESS;
 }
@@ -296,7 +306,8 @@ int LoadTiff(const char* filename, LPINFOSTR info) {
     if (fd < 0) return ER_FILERWERR;
     unsigned char probe[8];
     const ssize_t n = ::pread(fd, probe, sizeof probe, 0);
-    const bool magic = n >= 2 && ((probe[0] == 'I' && probe[1] == 'I') || (probe[0] == 'M' && probe[1] == 'M'));
+    const bool magic =
+        n >= 2 && ((probe[0] == 'I' && probe[1] == 'I') || (probe[0] == 'M' && probe[1] == 'M'));
     if (!magic || n < 8) {
         ::close(fd);
         return magic ? ER_BADIMAGE : ER_NONIMAGE;
@@ -392,8 +403,9 @@ int SaveTiff(const char* filename, const INFOSTR* info, const SAVESTR* save) {
     // size, which also follows the codec's row groups.
     const tmsize_t scanBytes = TIFFScanlineSize(tif.tif);
     const std::uint32_t rowsPerStrip =
-        compress || scanBytes <= 0 ? TIFFDefaultStripSize(tif.tif, 0)
-                                   : std::max<std::uint32_t>(1, static_cast<std::uint32_t>((1 << 20) / scanBytes));
+        compress || scanBytes <= 0
+            ? TIFFDefaultStripSize(tif.tif, 0)
+            : std::max<std::uint32_t>(1, static_cast<std::uint32_t>((1 << 20) / scanBytes));
     TIFFSetField(tif.tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
 
     // Rows of plain B,G,R or B,G,R,A pixels only need red and blue swapped.
@@ -406,8 +418,10 @@ int SaveTiff(const char* filename, const INFOSTR* info, const SAVESTR* save) {
             RowToDibOrder(info, y, row.data());
         } else if (plainRgb || plainRgba) {
             std::memcpy(row.data(), Row(info, y), std::size_t(w) * (plainRgb ? 3 : 4));
-            if (plainRgb) SwapRedBlue<3>(row.data(), w);
-            else SwapRedBlue<4>(row.data(), w);
+            if (plainRgb)
+                SwapRedBlue<3>(row.data(), w);
+            else
+                SwapRedBlue<4>(row.data(), w);
         } else {
             RowToBgra(info, y, bgra.data());
             const std::uint32_t step = kind == Kind::Rgba ? 4 : 3;

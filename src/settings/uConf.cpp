@@ -20,9 +20,12 @@ TConfig* g_config = nullptr;
 
 std::string TextOf(const TConfigItem& item) {
     switch (item.Kind) {
-    case TConfigKind::Integer: return std::to_string(item.IntValue);
-    case TConfigKind::String: return item.StrValue;
-    case TConfigKind::Boolean: return item.BoolValue ? "1" : "0";
+    case TConfigKind::Integer:
+        return std::to_string(item.IntValue);
+    case TConfigKind::String:
+        return item.StrValue;
+    case TConfigKind::Boolean:
+        return item.BoolValue ? "1" : "0";
     }
     return {};
 }
@@ -38,7 +41,9 @@ std::string ExecutableIniPath(const std::string& executablePath) {
     return std::filesystem::path(executablePath).replace_extension(".ini").string();
 }
 
-std::string SettingsFilePath() { return SettingsFilePathFor(ExecutablePath()); }
+std::string SettingsFilePath() {
+    return SettingsFilePathFor(ExecutablePath());
+}
 
 std::string SettingsFilePathFor(const std::string& exe) {
     if (const char* forced = std::getenv("VELLORIN_INI"); forced && *forced) return forced;
@@ -46,7 +51,8 @@ std::string SettingsFilePathFor(const std::string& exe) {
     // already: a program in /usr/bin run by root must not start writing /usr/bin/vellorin.ini.
     if (!exe.empty()) {
         const std::string beside = ExecutableIniPath(exe);
-        if (::access(beside.c_str(), F_OK) == 0 && ::access(FolderPart(exe).c_str(), W_OK) == 0) return beside;
+        if (::access(beside.c_str(), F_OK) == 0 && ::access(FolderPart(exe).c_str(), W_OK) == 0)
+            return beside;
     }
     std::string config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
@@ -130,7 +136,8 @@ void TConfig::AddBool(std::string section, std::string key, bool defaultValue) {
 
 void TConfig::AddStringList(const std::string& section, const std::string& key, int first, int count) {
     int group = 1;
-    for (const auto& item : items_) group = std::max(group, item->Group + 1);
+    for (const auto& item : items_)
+        group = std::max(group, item->Group + 1);
     for (int i = first; i < first + count; ++i) {
         AddString(section, key + std::to_string(i), "");
         items_.back()->Group = group;
@@ -173,13 +180,15 @@ bool TConfig::Save(std::string* error) {
         const bool changed = item->Group > 0 ? std::find(changedGroups.begin(), changedGroups.end(),
                                                          item->Group) != changedGroups.end()
                                              : text != item->LoadedText;
-        if (changed || !ini.KeyExists(item->Section, item->Key)) ini.WriteString(item->Section, item->Key, text);
+        if (changed || !ini.KeyExists(item->Section, item->Key))
+            ini.WriteString(item->Section, item->Key, text);
     }
     // The folder of the per-user file may not exist yet.
     std::error_code ec;
     std::filesystem::create_directories(FolderPart(fileName_), ec);
     if (!ini.Save(error)) return false;
-    for (auto& item : items_) item->LoadedText = TextOf(*item);
+    for (auto& item : items_)
+        item->LoadedText = TextOf(*item);
     return true;
 }
 

@@ -16,8 +16,12 @@ namespace {
 
 const char* const kSection = "Camera";
 
-std::string Local(const QString& s) { return s.toLocal8Bit().toStdString(); }
-QString FromLocal(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+std::string Local(const QString& s) {
+    return s.toLocal8Bit().toStdString();
+}
+QString FromLocal(const std::string& s) {
+    return QString::fromLocal8Bit(s.c_str());
+}
 
 // The picture as a 24-bit platform bitmap, row by row (RGB32 keeps B, G, R, X in memory).
 std::unique_ptr<TBitmap> ToBitmap(const QImage& picture) {
@@ -72,14 +76,17 @@ TfrmCamera::TfrmCamera(QWidget* parent, TConfig& config, TDialogs& dialogs, cons
     UpdateOK();
 }
 
-TfrmCamera::~TfrmCamera() { delete ui; }
+TfrmCamera::~TfrmCamera() {
+    delete ui;
+}
 
 void TfrmCamera::FillFormats() {
     int chosen = -1;
     for (int i = 0; i < work_->FormatCount(); ++i) {
         const TISeeImageIO& f = work_->Formats(i);
         if (!f.SaveProc) continue;
-        const QString ext = QString::fromStdString(f.Ext), description = QString::fromStdString(f.Description);
+        const QString ext = QString::fromStdString(f.Ext),
+                      description = QString::fromStdString(f.Description);
         ui->combFormats->addItem(QString("%1 (*.%2)").arg(description, ext), ext);
         if (chosen < 0 && ext.compare(format_.trimmed(), Qt::CaseInsensitive) == 0) {
             chosen = ui->combFormats->count() - 1;
@@ -95,7 +102,8 @@ void TfrmCamera::ChooseFormat(int index) {
     format_ = ui->combFormats->itemData(index).toString();
     const TISeeImageIO* f = work_->FindFormat(format_.toStdString());
     description_ = f ? QString::fromStdString(f->Description) : format_;
-    if (!ui->editTarget->text().isEmpty()) ui->editTarget->setText(WithExtension(ui->editTarget->text(), format_));
+    if (!ui->editTarget->text().isEmpty())
+        ui->editTarget->setText(WithExtension(ui->editTarget->text(), format_));
 }
 
 void TfrmCamera::Browse() {
@@ -105,7 +113,8 @@ void TfrmCamera::Browse() {
 }
 
 void TfrmCamera::UpdateOK() {
-    ui->btnOK->setEnabled(ui->combFormats->currentIndex() >= 0 && !ui->editTarget->text().trimmed().isEmpty());
+    ui->btnOK->setEnabled(ui->combFormats->currentIndex() >= 0 &&
+                          !ui->editTarget->text().trimmed().isEmpty());
 }
 
 bool TfrmCamera::Save() {
@@ -129,7 +138,8 @@ bool TfrmCamera::Save() {
         dialogs_.ShowMessage(QString::fromStdString(work_->LastError));
         return false;
     }
-    if (ui->ckOpen->isChecked()) dialogs_.OpenUrl(QUrl::fromLocalFile(ui->editTarget->text().trimmed()).toString());
+    if (ui->ckOpen->isChecked())
+        dialogs_.OpenUrl(QUrl::fromLocalFile(ui->editTarget->text().trimmed()).toString());
     accept();
     return true;
 }

@@ -5,10 +5,11 @@
 
 #include <QDialog>
 #include <QImage>
-
 #include <memory>
 
-namespace Ui { class TfrmCamera; }
+namespace Ui {
+class TfrmCamera;
+}
 
 namespace vellorin {
 
@@ -19,7 +20,7 @@ class TISeeBitmap;
 
 class TfrmCamera : public QDialog {
     Q_OBJECT
-public:
+  public:
     // `picture` is the view's paint bitmap; `libraryPath` the open library's path or "Untitled".
     TfrmCamera(QWidget* parent, TConfig& config, TDialogs& dialogs, const QImage& picture,
                const QString& libraryPath);
@@ -33,10 +34,10 @@ public:
     // "&OK": scales, converts and saves; a message and false on failure, the dialog staying open.
     bool Save();
 
-protected:
+  protected:
     void done(int result) override;
 
-private:
+  private:
     void FillFormats();
     void UpdateOK();
 

@@ -9,7 +9,8 @@ namespace vellorin {
 
 THResult TSiEnumFormatEtc::Next(std::uint32_t count, TFormatEtc* entries, std::uint32_t* fetched) {
     std::uint32_t copied = 0;
-    while (copied < count && cursor_ < table_.size()) entries[copied++] = table_[cursor_++];
+    while (copied < count && cursor_ < table_.size())
+        entries[copied++] = table_[cursor_++];
     if (fetched) *fetched = copied;
     return copied == count ? S_OK : S_FALSE;
 }
@@ -40,7 +41,9 @@ THResult TSiDropSource::QueryContinueDrag(bool escapePressed, std::uint32_t keyS
     return DRAGDROP_S_DROP;
 }
 
-THResult TSiDropSource::GiveFeedback(std::uint32_t) const { return DRAGDROP_S_USEDEFAULTCURSORS; }
+THResult TSiDropSource::GiveFeedback(std::uint32_t) const {
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+}
 
 TSiDataObject::TSiDataObject(TDropFlag dropPerformed, TDataObjectEvents events)
     : dropPerformed_(std::move(dropPerformed)), events_(std::move(events)) {
@@ -99,7 +102,9 @@ THResult TSiDataObject::GetData(const TFormatEtc& format, TStgMedium& medium) {
     return S_OK;
 }
 
-THResult TSiDataObject::GetDataHere(const TFormatEtc&, TStgMedium&) const { return E_NOTIMPL; }
+THResult TSiDataObject::GetDataHere(const TFormatEtc&, TStgMedium&) const {
+    return E_NOTIMPL;
+}
 
 THResult TSiDataObject::GetCanonicalFormatEtc(const TFormatEtc& in, TFormatEtc& out) const {
     out = in;
@@ -125,7 +130,8 @@ std::vector<std::uint8_t> MakeUriList(const std::vector<std::string>& paths) {
     static const char kHex[] = "0123456789ABCDEF";
     std::vector<std::uint8_t> out;
     for (const std::string& path : paths) {
-        for (char c : std::string("file://")) out.push_back(static_cast<std::uint8_t>(c));
+        for (char c : std::string("file://"))
+            out.push_back(static_cast<std::uint8_t>(c));
         for (unsigned char c : path) {
             const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                                c == '-' || c == '.' || c == '_' || c == '~' || c == '/';

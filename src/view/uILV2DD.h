@@ -35,7 +35,12 @@ inline constexpr const char* kFormatFileList = "text/uri-list";
 inline constexpr const char* kFormatText = "text/plain";
 
 // Aspects and storage media of a format descriptor (bit values, several media may be or-ed).
-enum : std::uint32_t { DVASPECT_CONTENT = 1, DVASPECT_THUMBNAIL = 2, DVASPECT_ICON = 4, DVASPECT_DOCPRINT = 8 };
+enum : std::uint32_t {
+    DVASPECT_CONTENT = 1,
+    DVASPECT_THUMBNAIL = 2,
+    DVASPECT_ICON = 4,
+    DVASPECT_DOCPRINT = 8
+};
 enum : std::uint32_t { TYMED_NULL = 0, TYMED_HGLOBAL = 1, TYMED_FILE = 2, TYMED_ISTREAM = 4 };
 enum TDataDir { DATADIR_GET = 1, DATADIR_SET = 2 };
 
@@ -70,7 +75,7 @@ struct TDataObjectEvents {
 };
 
 class TSiEnumFormatEtc {
-public:
+  public:
     explicit TSiEnumFormatEtc(std::vector<TFormatEtc> table, std::size_t cursor = 0)
         : table_(std::move(table)), cursor_(cursor) {}
 
@@ -81,24 +86,24 @@ public:
     THResult Reset();
     THResult Clone(std::unique_ptr<TSiEnumFormatEtc>& out) const;
 
-private:
+  private:
     std::vector<TFormatEtc> table_;
     std::size_t cursor_;
 };
 
 class TSiDropSource {
-public:
+  public:
     explicit TSiDropSource(TDropFlag dropPerformed) : dropPerformed_(std::move(dropPerformed)) {}
     // Escape cancels; the left button still down goes on; its release is the drop.
     THResult QueryContinueDrag(bool escapePressed, std::uint32_t keyState);
     THResult GiveFeedback(std::uint32_t effect) const;
 
-private:
+  private:
     TDropFlag dropPerformed_;
 };
 
 class TSiDataObject {
-public:
+  public:
     TSiDataObject(TDropFlag dropPerformed, TDataObjectEvents events);
     // The last holder let go: the owner deletes the files.
     ~TSiDataObject();
@@ -122,7 +127,7 @@ public:
     bool FilesWritten() const { return filesWritten_; }
     const std::vector<TFormatEtc>& FormatTable() const { return formats_; }
 
-private:
+  private:
     void WriteFilesOnce();
 
     TDropFlag dropPerformed_;

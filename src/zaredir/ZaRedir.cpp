@@ -26,10 +26,13 @@ bool Fail(char* message, const char* text) {
     if (message) std::snprintf(message, 256, "%s", text);
     return false;
 }
-bool Fail(char* message, const std::string& text) { return Fail(message, text.c_str()); }
+bool Fail(char* message, const std::string& text) {
+    return Fail(message, text.c_str());
+}
 
 void Put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = std::uint8_t(v >> (8 * i));
 }
 void Put16(std::uint8_t* p, std::uint16_t v) {
     p[0] = std::uint8_t(v);
@@ -89,14 +92,15 @@ std::uint64_t PackedDibExtent(const std::uint8_t* dib) {
     const std::int32_t height = static_cast<std::int32_t>(Get32(dib + 8));
     const std::uint16_t bits = std::uint16_t(dib[14] | (dib[15] << 8));
     const std::uint32_t compression = Get32(dib + 16), clrUsed = Get32(dib + 32);
-    if (width <= 0 || width > dib::kMaxSide || height == 0 || height < -dib::kMaxSide || height > dib::kMaxSide ||
-        clrUsed > 65536)
+    if (width <= 0 || width > dib::kMaxSide || height == 0 || height < -dib::kMaxSide ||
+        height > dib::kMaxSide || clrUsed > 65536)
         return headerSize;
     std::uint64_t masks = 0;
     if (headerSize == kInfoHeaderSize && compression == dib::kBiBitFields) masks = 12;
     if (headerSize == kInfoHeaderSize && compression == dib::kBiAlphaBitFields) masks = 16;
     const std::uint64_t rows = std::uint64_t(height < 0 ? -std::int64_t(height) : height);
-    return headerSize + masks + std::uint64_t(clrUsed) * 4 + dib::RowBytesOf(std::uint64_t(width), bits) * rows;
+    return headerSize + masks + std::uint64_t(clrUsed) * 4 +
+           dib::RowBytesOf(std::uint64_t(width), bits) * rows;
 }
 
 } // namespace
@@ -108,7 +112,8 @@ extern "C" bool A4(const std::uint8_t* bmp, std::uint32_t* size, std::uint8_t* o
     dib::TDibLayout layout;
     std::span<const std::uint8_t> packed;
     if (file.size() < 14 + kInfoHeaderSize) return Fail(message, "The bitmap file is damaged.");
-    if (dib::TDibResult read = dib::ReadBmpFile(file, layout, packed); !read) return Fail(message, read.Message);
+    if (dib::TDibResult read = dib::ReadBmpFile(file, layout, packed); !read)
+        return Fail(message, read.Message);
     // 32 bits: B, G, R and alpha, as a 32-bit bitmap holds them.
     if ((layout.BitCount != 24 && layout.BitCount != 32) || layout.Compression != dib::kBiRgb)
         return Fail(message, "Only 24-bit and 32-bit bitmaps can be converted.");
@@ -124,7 +129,8 @@ extern "C" bool A4(const std::uint8_t* bmp, std::uint32_t* size, std::uint8_t* o
     const std::int32_t height = layout.TopDown ? -layout.Height : layout.Height;
     PutInfoHeader(output, std::uint32_t(layout.Width), std::uint32_t(height), std::uint32_t(pixelBytes),
                   std::uint16_t(layout.BitCount), alpha ? dib::kBiAlphaBitFields : dib::kBiRgb);
-    for (std::uint32_t i = 0; i < masks / 4; ++i) Put32(output + kInfoHeaderSize + 4 * i, kAlphaMasks[i]);
+    for (std::uint32_t i = 0; i < masks / 4; ++i)
+        Put32(output + kInfoHeaderSize + 4 * i, kAlphaMasks[i]);
     std::memcpy(output + kInfoHeaderSize + masks, packed.data() + layout.PixelOffset, pixelBytes);
     return true;
 }
@@ -136,7 +142,8 @@ extern "C" bool A1(const std::uint8_t* packedDib, std::uint16_t width, std::uint
     if (width == 0 || height == 0) return Fail(message, "The icon size is empty.");
     const std::span<const std::uint8_t> packed(packedDib, PackedDibExtent(packedDib));
     dib::TDibLayout layout;
-    if (dib::TDibResult read = dib::ReadDibLayout(packed, 0, false, layout); !read) return Fail(message, read.Message);
+    if (dib::TDibResult read = dib::ReadDibLayout(packed, 0, false, layout); !read)
+        return Fail(message, read.Message);
     // 24-bit pixels, or 32-bit ones: B, G, R are read as they lie, and the fourth byte is alpha
     // when the masks say so (as A4 writes them), else it is not used.
     if (layout.Rle() || (layout.BitCount != 24 && layout.BitCount != 32) ||
@@ -167,7 +174,8 @@ extern "C" bool A1(const std::uint8_t* packedDib, std::uint16_t width, std::uint
             std::memset(row + std::size_t(width) * 3, 0, colorRow - std::size_t(width) * 3);
             return row;
         });
-        for (int y = 0; y < layout.Height; ++y) reducer.AddRow(dib::Row(packed, layout, y), step);
+        for (int y = 0; y < layout.Height; ++y)
+            reducer.AddRow(dib::Row(packed, layout, y), step);
         return true;
     }
     // The reducer finishes its rows in order, each just after asking where it goes: a finished
@@ -189,7 +197,8 @@ extern "C" bool A1(const std::uint8_t* packedDib, std::uint16_t width, std::uint
             return finished.data();
         },
         vellorin::pixel::TReduceChannels::Bgra);
-    for (int y = 0; y < layout.Height; ++y) reducer.AddRow(dib::Row(packed, layout, y), step);
+    for (int y = 0; y < layout.Height; ++y)
+        reducer.AddRow(dib::Row(packed, layout, y), step);
     layOut();
     return true;
 }

@@ -27,8 +27,8 @@ ZAREDIR_API bool A4(const uint8_t* bmpFileImage, uint32_t* size, uint8_t* output
  * with its colours weighted by alpha, and the mask is set where alpha is below 128; the page is
  * 32 bits with that alpha when bitCount is 32, else 24 bits with black under the mask. A DIB
  * without alpha gives a 24-bit page with an opaque mask. */
-ZAREDIR_API bool A1(const uint8_t* packedDib, uint16_t width, uint16_t height, uint16_t bitCount,
-                    bool resize, uint32_t* size, uint8_t* output, char* message);
+ZAREDIR_API bool A1(const uint8_t* packedDib, uint16_t width, uint16_t height, uint16_t bitCount, bool resize,
+                    uint32_t* size, uint8_t* output, char* message);
 
 #ifdef __cplusplus
 }

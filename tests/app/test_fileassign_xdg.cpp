@@ -119,8 +119,8 @@ TEST_F(XdgHome, DesktopToolsAcceptOurEntryAsTheDefault) {
     EXPECT_EQ(RunForOutput("xdg-mime query default application/x-vellorin-icl 2>/dev/null"),
               "vellorin-icl.desktop\n");
     // desktop-file-validate prints nothing for an entry without errors or warnings.
-    EXPECT_EQ(RunForOutput("desktop-file-validate '" + (data() / "applications/vellorin-icl.desktop").string() +
-                           "' 2>&1; echo rc=$?"),
+    EXPECT_EQ(RunForOutput("desktop-file-validate '" +
+                           (data() / "applications/vellorin-icl.desktop").string() + "' 2>&1; echo rc=$?"),
               "rc=0\n");
 }
 
@@ -154,7 +154,8 @@ TEST_F(XdgHome, AMimeappsListTheDesktopCannotReadIsNotRewritten) {
     TFileAssign icl("icl", *root_);
     SetupIclAssociation(icl, "/usr/bin/vellorin");
     EXPECT_FALSE(icl.Write());
-    EXPECT_NE(icl.LastError().find((config() / "mimeapps.list").string()), std::string::npos) << icl.LastError();
+    EXPECT_NE(icl.LastError().find((config() / "mimeapps.list").string()), std::string::npos)
+        << icl.LastError();
     EXPECT_EQ(Slurp(config() / "mimeapps.list"), list);
 }
 
@@ -174,7 +175,8 @@ TEST_F(XdgHome, ARegistrationUnderTheProgramsOwnEntryNameMovesToItsOwn) {
     // Earlier versions wrote the registration as vellorin.desktop, hiding the installed menu entry.
     WriteIcl("/usr/bin/vellorin");
     fs::rename(data() / "applications/vellorin-icl.desktop", data() / "applications/vellorin.desktop");
-    Spit(config() / "mimeapps.list", "[Default Applications]\napplication/x-vellorin-icl=vellorin.desktop;\n");
+    Spit(config() / "mimeapps.list",
+         "[Default Applications]\napplication/x-vellorin-icl=vellorin.desktop;\n");
     // An installed program's entry in the user's folder (make install PREFIX=~/.local) is not ours.
     Spit(data() / "applications/vellorin-tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\n");
 
@@ -189,7 +191,8 @@ TEST_F(XdgHome, ARegistrationUnderTheProgramsOwnEntryNameMovesToItsOwn) {
               "[Default Applications]\napplication/x-vellorin-icl=vellorin-icl.desktop;\n");
 
     fs::rename(data() / "applications/vellorin-icl.desktop", data() / "applications/vellorin.desktop");
-    Spit(config() / "mimeapps.list", "[Default Applications]\napplication/x-vellorin-icl=vellorin.desktop;\n");
+    Spit(config() / "mimeapps.list",
+         "[Default Applications]\napplication/x-vellorin-icl=vellorin.desktop;\n");
     ASSERT_TRUE(root_->DeleteKey(".icl"));
     EXPECT_FALSE(fs::exists(data() / "applications/vellorin.desktop"));
     EXPECT_EQ(Slurp(config() / "mimeapps.list").find("vellorin"), std::string::npos);

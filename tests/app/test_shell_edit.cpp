@@ -93,7 +93,9 @@ TEST(ShellEdit, LaunchPutsTheFileWhereThePlaceholderStands) {
         const char* ProgramName;
     } cases[] = {
         {"\"/Ed/My Ed\" \"%1\"", {"/Ed/My Ed", file}, "/Ed/My Ed"},
-        {"\"/usr/bin/Tool\" --File=%1 --keep %1", {"/usr/bin/Tool", "--File=" + file, "--keep", "%1"}, "/usr/bin/Tool"},
+        {"\"/usr/bin/Tool\" --File=%1 --keep %1",
+         {"/usr/bin/Tool", "--File=" + file, "--keep", "%1"},
+         "/usr/bin/Tool"},
         {"\"drawer\" --new-window %U", {"drawer", "--new-window", file}, "drawer"},
         {"\"/Tools/IcoEdit.bin\"", {"/Tools/IcoEdit.bin", file}, "IcoEdit.bin"}, // named as written
         {"  ", {}, ""}, // no program: the icon file is not run in its place
@@ -105,7 +107,8 @@ TEST(ShellEdit, LaunchPutsTheFileWhereThePlaceholderStands) {
     }
     EXPECT_EQ(BuildEditorLaunch("\"/Ed/MyEd\" \"%1\"", file).CommandLine, "\"/Ed/MyEd\" \"" + file + "\"");
     EXPECT_EQ(BuildEditorLaunch("\"/Tools/IcoEdit\"", file).CommandLine, "\"/Tools/IcoEdit\" " + file);
-    EXPECT_EQ(CreateProcessFailedText("\"/opt/No Such/Editor\" \"/tmp/a.ico\""), "Create process [Editor] failed");
+    EXPECT_EQ(CreateProcessFailedText("\"/opt/No Such/Editor\" \"/tmp/a.ico\""),
+              "Create process [Editor] failed");
     EXPECT_EQ(CreateProcessFailedText(""), "Create process [] failed");
 }
 
@@ -116,7 +119,8 @@ TEST(ShellEdit, HostileFileNameIsOneArgumentAndRunsNothing) {
     fs::path recorder = WriteArgumentRecorder(dir);
     EnvOverride env;
     env.Set("PWNED_MARK", (dir / "pwned").string());
-    for (const std::string& command : {"\"" + recorder.string() + "\" \"%1\"", "\"" + recorder.string() + "\""}) {
+    for (const std::string& command :
+         {"\"" + recorder.string() + "\" \"%1\"", "\"" + recorder.string() + "\""}) {
         const std::string hostile = (dir / "x\"; touch \"$PWNED_MARK\"; \".ico").string();
         TEditorLaunch launch = BuildEditorLaunch(command, hostile);
         TChildProcess editor;

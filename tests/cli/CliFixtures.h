@@ -12,7 +12,8 @@ namespace fixtures {
 
 // A library `file` in `dir` whose icons carry the given names, each with a 16 x 16 x 4 and a
 // 32 x 32 x 8 page; "=" before a name repeats the previous icon's pages.
-inline std::string Library(const TempDir& dir, const std::string& file, const std::vector<std::string>& names) {
+inline std::string Library(const TempDir& dir, const std::string& file,
+                           const std::vector<std::string>& names) {
     vellorin::TQvIconList list;
     std::uint8_t seed = 1;
     for (const auto& name : names) {
@@ -32,7 +33,8 @@ inline std::vector<std::string> IconNames(const std::string& file) {
     int count = 0;
     reader.LoadFromFile(file, list, count);
     std::vector<std::string> names;
-    for (int i = 0; i < list.Count(); ++i) names.push_back(list.Items(i).Name());
+    for (int i = 0; i < list.Count(); ++i)
+        names.push_back(list.Items(i).Name());
     return names;
 }
 

@@ -1,9 +1,10 @@
 #include "cli/CliRunner.h"
 
 #include <cstdio>
+#include <string>
+
 #include <fcntl.h>
 #include <spawn.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,8 @@ std::string Slurp(int fd) {
     std::string s;
     char buf[4096];
     ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        s.append(buf, static_cast<size_t>(n));
     return s;
 }
 
@@ -22,7 +24,8 @@ std::string Slurp(int fd) {
 CliResult RunCli(const std::vector<std::string>& args, const std::string& cwd) {
     std::string exe = std::string(VELLORIN_BIN_DIR) + "/vellorin-cli";
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     // stdout and stderr go to temporary files, so a chatty command cannot fill a pipe and stall.

@@ -1,10 +1,10 @@
 // vellorin-cli build: sources gathered into one library, duplicates removed; a build with any
 // failure writes nothing, and the output name can never be an icon file or one of the sources.
-#include <gtest/gtest.h>
+#include <filesystem>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +26,9 @@ TQvIconList ReadBack(const std::string& path) {
     return list;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // Removes a tree through descriptors, so that a tree deeper than the path limit goes too.
 void RemoveTreeAt(int parent, const char* name) {
@@ -89,11 +91,16 @@ TEST(CliBuild, AnyFailureLeavesTheOutputAsItWas) {
     };
     const std::vector<Case> cases = {
         {"every source fails", {"@/typo.ico"}, {"typo.ico", "No such file or directory"}},
-        {"one source of two fails", {"@/good.ico", "@/missing.ico"}, {"missing.ico", "No such file or directory"}},
+        {"one source of two fails",
+         {"@/good.ico", "@/missing.ico"},
+         {"missing.ico", "No such file or directory"}},
         {"a folder named as a source", {"@/folder.ico"}, {"folder.ico"}},
-        {"a missing folder to search", {"-r", "@/no_such_folder"},
+        {"a missing folder to search",
+         {"-r", "@/no_such_folder"},
          {"no_such_folder: cannot search this folder (No such file or directory)"}},
-        {"a plain file to search", {"-r", "@/good.ico"}, {"good.ico: cannot search this folder (Not a directory)"}},
+        {"a plain file to search",
+         {"-r", "@/good.ico"},
+         {"good.ico: cannot search this folder (Not a directory)"}},
         {"a search that finds no icon", {"-r", "@/pictures"}, {"no icons found; "}},
     };
     TempDir dir;
@@ -110,11 +117,13 @@ TEST(CliBuild, AnyFailureLeavesTheOutputAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         std::vector<std::string> args = {"build", "-o", out};
-        for (const auto& a : c.Args) args.push_back(a.rfind("@/", 0) == 0 ? dir / a.substr(2) : a);
+        for (const auto& a : c.Args)
+            args.push_back(a.rfind("@/", 0) == 0 ? dir / a.substr(2) : a);
         CliResult r = RunCli(args);
         EXPECT_EQ(r.Status, 1);
         EXPECT_EQ(r.Out, "");
-        for (const auto& part : c.Says) EXPECT_TRUE(Contains(r.Err, part)) << r.Err;
+        for (const auto& part : c.Says)
+            EXPECT_TRUE(Contains(r.Err, part)) << r.Err;
         EXPECT_TRUE(Contains(r.Err, out + " not written")) << r.Err;
         EXPECT_EQ(ReadFile(out), before);
     }
@@ -182,7 +191,8 @@ TEST(CliBuild, OutputMustBeALibraryAndNoSource) {
 
     CliResult r = RunCli({"build", "-o", dir / "t.ico", dir / "t.ico"});
     EXPECT_EQ(r.Status, 2);
-    EXPECT_TRUE(Contains(r.Err, "the output must be an icon library named *.icl, not '" + (dir / "t.ico") + "'"))
+    EXPECT_TRUE(
+        Contains(r.Err, "the output must be an icon library named *.icl, not '" + (dir / "t.ico") + "'"))
         << r.Err;
     for (const std::string out : {"lib.icl", "link.icl"}) {
         r = RunCli({"build", "-o", dir / out, dir / "t.ico", dir / "lib.icl"});
@@ -199,8 +209,8 @@ TEST(CliBuild, UnwritableOutputFailsBeforeAnythingIsRead) {
     std::filesystem::create_directories(dir / "taken.icl");
     CliResult r = RunCli({"build", "-o", dir / "no/such/folder/out.icl", dir / "a.ico"});
     EXPECT_EQ(r.Status, 1);
-    EXPECT_EQ(r.Err, (dir / "no/such/folder/out.icl") + ": cannot write the library (" + (dir / "no/such/folder") +
-                         ": No such file or directory)\n");
+    EXPECT_EQ(r.Err, (dir / "no/such/folder/out.icl") + ": cannot write the library (" +
+                         (dir / "no/such/folder") + ": No such file or directory)\n");
     r = RunCli({"build", "-o", dir / "taken.icl", dir / "a.ico"});
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err, (dir / "taken.icl") + ": cannot write the library (Is a directory)\n");

@@ -1,11 +1,11 @@
 // vellorin-cli convert: files written by ImageMagick, converted by us to PPM, give the pixels
 // ImageMagick's own PPM gives; the depth chosen for the output; exit statuses and messages.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "cli/CliRunner.h"
 
@@ -29,7 +29,9 @@ std::string ReadAll(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-int Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
+int Shell(const std::string& command) {
+    return std::system((command + " 2>/dev/null").c_str());
+}
 
 // A netpbm image of any of the six kinds, as RGB triples.
 struct Pixmap {
@@ -42,7 +44,8 @@ bool ParsePnm(const std::string& bytes, Pixmap& out) {
     auto skipSpace = [&] {
         while (pos < bytes.size()) {
             if (bytes[pos] == '#') {
-                while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
+                while (pos < bytes.size() && bytes[pos] != '\n')
+                    ++pos;
             } else if (std::isspace(static_cast<unsigned char>(bytes[pos]))) {
                 ++pos;
             } else {
@@ -54,7 +57,8 @@ bool ParsePnm(const std::string& bytes, Pixmap& out) {
         skipSpace();
         if (pos >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[pos]))) return false;
         v = 0;
-        while (pos < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[pos]))) v = v * 10 + (bytes[pos++] - '0');
+        while (pos < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[pos])))
+            v = v * 10 + (bytes[pos++] - '0');
         return true;
     };
     if (bytes.size() < 2 || bytes[0] != 'P') return false;
@@ -85,7 +89,8 @@ bool ParsePnm(const std::string& bytes, Pixmap& out) {
                 int g = (kind == 1 || kind == 4) ? (v[0] ? 0 : 255) : v[0] * 255 / maxval;
                 out.rgb.insert(out.rgb.end(), {g, g, g});
             } else {
-                for (int c = 0; c < 3; ++c) out.rgb.push_back(v[c] * 255 / maxval);
+                for (int c = 0; c < 3; ++c)
+                    out.rgb.push_back(v[c] * 255 / maxval);
             }
         }
         if (kind == 4) pos += std::size_t((out.width + 7) / 8);
@@ -95,12 +100,14 @@ bool ParsePnm(const std::string& bytes, Pixmap& out) {
 
 // A 7 x 5 picture of six colours (few enough for GIF and palettes), written as a binary PPM.
 void WriteSourcePpm(const fs::path& p) {
-    const int colours[6][3] = {{255, 0, 0}, {0, 128, 0}, {0, 0, 255}, {255, 255, 255}, {20, 40, 60}, {250, 200, 0}};
+    const int colours[6][3] = {{255, 0, 0},     {0, 128, 0},  {0, 0, 255},
+                               {255, 255, 255}, {20, 40, 60}, {250, 200, 0}};
     std::ostringstream s;
     s << "P6\n7 5\n255\n";
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
-            for (int c = 0; c < 3; ++c) s.put(char(colours[(x + 2 * y) % 6][c]));
+            for (int c = 0; c < 3; ++c)
+                s.put(char(colours[(x + 2 * y) % 6][c]));
     std::ofstream(p, std::ios::binary) << s.str();
 }
 
@@ -130,7 +137,8 @@ TEST_P(ConvertAgainstImageMagick, OurPpmEqualsTheirs) {
 // Not TGA: this ImageMagick writes TGA rows top first while declaring the bottom-left origin
 // (netpbm's tgatoppm reads those files upside down against ImageMagick, as we do).
 INSTANTIATE_TEST_SUITE_P(Formats, ConvertAgainstImageMagick,
-                         ::testing::Values("png", "bmp", "gif", "tif", "pcx", "sgi", "ras", "xpm", "pgm", "psd"));
+                         ::testing::Values("png", "bmp", "gif", "tif", "pcx", "sgi", "ras", "xpm", "pgm",
+                                           "psd"));
 
 // The depth written is the image's own when the format writes it, else the format's default;
 // --depth overrides.
@@ -186,12 +194,17 @@ TEST(Convert, ExitStatusesAndMessages) {
         {{"convert", "--depth", src.string(), out}, 2, "--depth"},
         {{"convert", "--depth", "3", src.string(), out}, 2, "--depth takes"},
         {{"convert", "--depth", "16", src.string(), out}, 2, "cannot write 16 bits"},
-        {{"convert", (dir / "missing.png").string(), out}, 1, "missing.png: File read/write failed. (No such file or directory)"},
-        {{"convert", (dir / "folder.png").string(), out}, 1, "folder.png: File read/write failed. (is a folder, not a file)"},
+        {{"convert", (dir / "missing.png").string(), out},
+         1,
+         "missing.png: File read/write failed. (No such file or directory)"},
+        {{"convert", (dir / "folder.png").string(), out},
+         1,
+         "folder.png: File read/write failed. (is a folder, not a file)"},
         {{"convert", (dir / "src.xyz").string(), out}, 1, "Not support this file type."},
         {{"convert", src.string(), (dir / "out.ico").string()}, 1, "No support this file type."},
         {{"convert", src.string(), (dir / "out").string()}, 1, "No support this file type."},
-        {{"convert", src.string(), (dir / "no" / "out.png").string()}, 1,
+        {{"convert", src.string(), (dir / "no" / "out.png").string()},
+         1,
          "out.png: File read/write failed. (No such file or directory)"},
     };
     for (const auto& c : cases) {

@@ -26,14 +26,15 @@ TEST(CliDedupe, LeavesFilesItMustNotRewriteAsTheyWere) {
     struct Case {
         const char* Name;
         const char* File;
-        bool Ne;          // written in the 16-bit form
+        bool Ne; // written in the 16-bit form
         int Status;
         const char* Says; // part of stdout (status 0) or stderr
     };
     const Case cases[] = {
         {"a program file", "prog.exe", false, 2, "'@/prog.exe' is not an .icl library"},
         {"an icon file", "icon.ico", false, 2, "is not an .icl library"},
-        {"a 16-bit library", "old.icl", true, 1, "@/old.icl: not rewritten: it is not a library in the 32-bit form"},
+        {"a 16-bit library", "old.icl", true, 1,
+         "@/old.icl: not rewritten: it is not a library in the 32-bit form"},
         {"nothing to remove", "clean.icl", false, 0, "no duplicate icons found, @/clean.icl left as it was"},
     };
     for (const Case& c : cases) {
@@ -47,14 +48,16 @@ TEST(CliDedupe, LeavesFilesItMustNotRewriteAsTheyWere) {
             ne.Names = {"ICL", "One", "Two"};
             WriteFile(file, ne.Build());
         } else {
-            Library(dir, c.File, std::string(c.Name) == "nothing to remove" ? std::vector<std::string>{"A", "B"}
-                                                                             : std::vector<std::string>{"A", "=A"});
+            Library(dir, c.File,
+                    std::string(c.Name) == "nothing to remove" ? std::vector<std::string>{"A", "B"}
+                                                               : std::vector<std::string>{"A", "=A"});
         }
         const Bytes before = ReadFile(file);
         CliResult r = RunCli({"dedupe", file});
         EXPECT_EQ(r.Status, c.Status);
         std::string says = c.Says;
-        if (auto at = says.find("@/"); at != std::string::npos) says.replace(at, 2, dir.Path().string() + "/");
+        if (auto at = says.find("@/"); at != std::string::npos)
+            says.replace(at, 2, dir.Path().string() + "/");
         EXPECT_NE((c.Status == 0 ? r.Out : r.Err).find(says), std::string::npos) << r.Out << r.Err;
         EXPECT_EQ(ReadFile(file), before);
     }

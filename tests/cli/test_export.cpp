@@ -1,10 +1,10 @@
 // vellorin-cli export: icons as ICO files, pages as image files, or a new library, always into the
 // -o folder and never over a file; names in every script; a failure reports what was written;
 // --keep-alpha of build and export carries soft edges into 32-bit icons and RGBA PNG files.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
@@ -19,7 +19,8 @@ namespace {
 
 std::set<std::string> FilesIn(const std::string& folder) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
     return names;
 }
 
@@ -80,20 +81,27 @@ TEST(CliExport, EveryFormatWritesIntoTheFolderAndNeverOverAFile) {
 TEST(CliExport, NamesKeepEveryScriptAndFitAFileName) {
     TempDir dir;
     std::string longName;
-    for (int i = 0; i < 125; ++i) longName += "\xC3\xA9"; // 125 x U+00E9 in UTF-8: 250 bytes
-    const std::string lib =
-        Library(dir, "lib.icl", {"\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC", "Caf\xE9",
-                                 ".hidden", ".", longName});
+    for (int i = 0; i < 125; ++i)
+        longName += "\xC3\xA9"; // 125 x U+00E9 in UTF-8: 250 bytes
+    const std::string lib = Library(dir, "lib.icl",
+                                    {"\xC3\xBCn\xC3\xAF"
+                                     "c\xC3\xB8"
+                                     "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC",
+                                     "Caf\xE9", ".hidden", ".", longName});
     std::filesystem::create_directory(dir / "out");
     CliResult r = RunCli({"export", "--as", "png", "--icons", "5", "-o", dir / "out", lib});
     EXPECT_EQ(r.Status, 0) << r.Err;
     r = RunCli({"export", "--as", "ico", "-o", dir / "out", lib});
     EXPECT_EQ(r.Status, 0) << r.Err;
     std::string cutIco, cutPng; // 251 and 242 bytes of the name: 125 and 121 whole characters
-    for (int i = 0; i < 125; ++i) cutIco += "\xC3\xA9";
-    for (int i = 0; i < 121; ++i) cutPng += "\xC3\xA9";
+    for (int i = 0; i < 125; ++i)
+        cutIco += "\xC3\xA9";
+    for (int i = 0; i < 121; ++i)
+        cutPng += "\xC3\xA9";
     EXPECT_EQ(FilesIn(dir / "out"),
-              (std::set<std::string>{"\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC.ico",
+              (std::set<std::string>{"\xC3\xBCn\xC3\xAF"
+                                     "c\xC3\xB8"
+                                     "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC.ico",
                                      "Caf\xC3\xA9.ico", "hidden.ico", "lib4.ico", cutIco + ".ico",
                                      cutPng + "_16_16_16.PNG", cutPng.substr(0, 240) + "_32_32_256.PNG"}));
 }
@@ -104,7 +112,8 @@ TEST(CliExport, AFailurePartWayReportsWhatWasWritten) {
     flat[8] = 1; // biHeight 1: half a row of image, nothing to draw
     TQvIconList list;
     list.Add(Icon({Page(16, 16, 4, 1), Page(32, 32, 8, 2)}, "Good"));
-    list.Add(Icon({Page(16, 16, 4, 3), flat}, "Ba\x07" "d"));
+    list.Add(Icon({Page(16, 16, 4, 3), flat}, "Ba\x07"
+                                              "d"));
     list.Add(Icon({Page(16, 16, 4, 4)}, "Never"));
     TQvIcl icl;
     ASSERT_TRUE(icl.SaveToFile(dir / "lib.icl", list));
@@ -145,7 +154,8 @@ TEST(CliExport, KeepAlphaCarriesSoftEdgesFromBuildToPng) {
     TempDir dir;
     TISeeBitmap picture(20, 20, TPixelFormat::pf32bit);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) picture.SetPixelARGB(x, y, std::uint32_t(x * 13) << 24 | 0x3366CCu);
+        for (int x = 0; x < 20; ++x)
+            picture.SetPixelARGB(x, y, std::uint32_t(x * 13) << 24 | 0x3366CCu);
     ASSERT_TRUE(picture.SaveAs("PNG", dir / "soft.png")) << picture.LastError;
     for (bool keep : {false, true}) {
         const std::string lib = dir / (keep ? "kept.icl" : "plain.icl");
@@ -166,7 +176,8 @@ TEST(CliExport, KeepAlphaCarriesSoftEdgesFromBuildToPng) {
     TIconImage page;
     ASSERT_TRUE(DecodeIconPage(kept.Items(0).Page(0), page));
     std::string pageAlpha;
-    for (std::uint32_t argb : page.Xor) pageAlpha += char(argb >> 24);
+    for (std::uint32_t argb : page.Xor)
+        pageAlpha += char(argb >> 24);
 
     for (bool keep : {false, true}) {
         const std::string out = dir / (keep ? "alpha" : "white");

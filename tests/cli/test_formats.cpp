@@ -1,7 +1,7 @@
 // vellorin-cli formats: the 26 image formats in table order with their columns.
-#include <gtest/gtest.h>
-
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "cli/CliRunner.h"
 
@@ -10,14 +10,16 @@ namespace {
 std::vector<std::string> Lines(const std::string& s) {
     std::vector<std::string> lines;
     std::istringstream in(s);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::string w; in >> w;)
+        words.push_back(w);
     return words;
 }
 
@@ -27,8 +29,9 @@ TEST(Formats, ListsTheTableInOrder) {
     auto lines = Lines(r.Out);
     ASSERT_EQ(lines.size(), 27u); // heading and 26 formats
     EXPECT_EQ(Words(lines[0]).front(), "EXT");
-    const char* order[] = {"ANI", "BMP", "BW",  "CUR", "EMF", "GIF", "ICO", "JBG", "JPG", "PCD", "PCT", "PCX", "PIC",
-                           "PIX", "PBM", "PNG", "PSD", "RAS", "RLA", "RLE", "SGI", "TGA", "TIF", "WMF", "XBM", "XPM"};
+    const char* order[] = {"ANI", "BMP", "BW",  "CUR", "EMF", "GIF", "ICO", "JBG", "JPG",
+                           "PCD", "PCT", "PCX", "PIC", "PIX", "PBM", "PNG", "PSD", "RAS",
+                           "RLA", "RLE", "SGI", "TGA", "TIF", "WMF", "XBM", "XPM"};
     int writable = 0;
     for (int i = 0; i < 26; ++i) {
         auto w = Words(lines[std::size_t(i) + 1]);
@@ -38,9 +41,12 @@ TEST(Formats, ListsTheTableInOrder) {
     }
     EXPECT_EQ(writable, 15);
     // Spot checks of whole rows: description, other extensions, read, write, save depths.
-    EXPECT_EQ(Words(lines[2]), (std::vector<std::string>{"BMP", "Windows", "Bitmap", "DIB", "yes", "yes", "1,4,8,16,24,32"}));
-    EXPECT_EQ(Words(lines[14]), (std::vector<std::string>{"PIX", "Alias", "PIX", "MATTE,ALPHA,MASK", "yes", "yes", "24"}));
-    EXPECT_EQ(Words(lines[6]), (std::vector<std::string>{"GIF", "Graphics", "Interchange", "Format", "-", "yes", "no", "-"}));
+    EXPECT_EQ(Words(lines[2]),
+              (std::vector<std::string>{"BMP", "Windows", "Bitmap", "DIB", "yes", "yes", "1,4,8,16,24,32"}));
+    EXPECT_EQ(Words(lines[14]),
+              (std::vector<std::string>{"PIX", "Alias", "PIX", "MATTE,ALPHA,MASK", "yes", "yes", "24"}));
+    EXPECT_EQ(Words(lines[6]),
+              (std::vector<std::string>{"GIF", "Graphics", "Interchange", "Format", "-", "yes", "no", "-"}));
 }
 
 TEST(Formats, HelpAndUsage) {

@@ -1,8 +1,8 @@
 // vellorin-cli html: defaults from the settings file, options, icon lists and failures.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "cli/CliRunner.h"
 #include "formats/Builders.h"
@@ -18,8 +18,9 @@ namespace {
 std::string Library(const TempDir& dir, int icons) {
     TQvIconList list;
     for (int i = 0; i < icons; ++i)
-        list.Add(Icon({Page(16, 16, 4, static_cast<std::uint8_t>(i)), Page(32, 32, 8, static_cast<std::uint8_t>(i))},
-                      "Icon number " + std::to_string(i + 1)));
+        list.Add(Icon(
+            {Page(16, 16, 4, static_cast<std::uint8_t>(i)), Page(32, 32, 8, static_cast<std::uint8_t>(i))},
+            "Icon number " + std::to_string(i + 1)));
     TQvIcl writer;
     EXPECT_TRUE(writer.SaveToFile(dir / "Set.icl", list)) << writer.LastError;
     return dir / "Set.icl";
@@ -27,7 +28,7 @@ std::string Library(const TempDir& dir, int icons) {
 
 // Each test reads its own settings file, never the user's.
 class CliHtml : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     void SetUp() override {
         ::setenv("VELLORIN_INI", (dir / "settings.ini").c_str(), 1);
@@ -40,7 +41,8 @@ protected:
     }
     std::vector<std::string> Out() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir / "out")) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir / "out"))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -54,15 +56,18 @@ TEST_F(CliHtml, TakesItsDefaultsFromTheSettingsFile) {
     Settings(ini);
     CliResult r = RunCli({"html", lib, "-o", dir / "out"});
     ASSERT_EQ(r.Status, 0) << r.Err;
-    EXPECT_EQ(Out(), (std::vector<std::string>{"Icon0.BMP", "Icon1.BMP", "Icon2.BMP", "Set_1.htm", "Set_2.htm"}));
-    EXPECT_EQ(r.Out, "3 icons published to " + (dir / "out") + "/; first page: " + (dir / "out/Set_1.htm") + "\n");
-    EXPECT_EQ(ReadFile(dir / "settings.ini"), Bytes(ini.begin(), ini.end())) << "the command line only reads the settings";
+    EXPECT_EQ(Out(),
+              (std::vector<std::string>{"Icon0.BMP", "Icon1.BMP", "Icon2.BMP", "Set_1.htm", "Set_2.htm"}));
+    EXPECT_EQ(r.Out,
+              "3 icons published to " + (dir / "out") + "/; first page: " + (dir / "out/Set_1.htm") + "\n");
+    EXPECT_EQ(ReadFile(dir / "settings.ini"), Bytes(ini.begin(), ini.end()))
+        << "the command line only reads the settings";
 }
 
 TEST_F(CliHtml, OptionsChooseIconsFormatLayoutAndTitle) {
     const std::string lib = Library(dir, 5);
-    CliResult r = RunCli({"html", lib, "-o", dir / "out", "--format", "png", "--size", "16", "--cols", "1", "--rows",
-                          "1", "--title", " <Mine> ", "--icons", "4,2"});
+    CliResult r = RunCli({"html", lib, "-o", dir / "out", "--format", "png", "--size", "16", "--cols", "1",
+                          "--rows", "1", "--title", " <Mine> ", "--icons", "4,2"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(Out(), (std::vector<std::string>{"Icon1.PNG", "Icon3.PNG", "Set_1.htm", "Set_2.htm"}));
     const auto page = ReadFile(dir / "out/Set_1.htm");
@@ -78,8 +83,10 @@ TEST_F(CliHtml, BadInputsAreUsageErrorsWithTheDialogsMessages) {
         const char* Message;
     } cases[] = {
         {{"html", lib}, "-o FOLDER is required"},
-        {{"html", lib, "-o", dir / "out", "--size", "8"}, "The specified value lies outside of the acceptable range"},
-        {{"html", lib, "-o", dir / "out", "--cols", "0"}, "The specified value lies outside of the acceptable range"},
+        {{"html", lib, "-o", dir / "out", "--size", "8"},
+         "The specified value lies outside of the acceptable range"},
+        {{"html", lib, "-o", dir / "out", "--cols", "0"},
+         "The specified value lies outside of the acceptable range"},
         {{"html", lib, "-o", dir / "out", "--format", "xyz"}, "Save not support this format"},
         {{"html", lib, "-o", dir / "out", "--title", "  "}, "You must enter title for the page"},
         {{"html", lib, "-o", dir / "out", "--icons", "2"}, ""},

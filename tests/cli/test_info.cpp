@@ -1,9 +1,8 @@
 // vellorin-cli info: text and JSON listings, names in both encodings, exit statuses.
 #include <cstdio>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 #include "cli/CliRunner.h"
 #include "formats/Builders.h"
@@ -73,8 +72,10 @@ TEST(CliInfo, TextFormEscapesControlCharactersInNames) {
     EXPECT_EQ(r.Status, 0) << r.Err;
     std::string expected;
     int n = 0;
-    for (const char* shown : {"a\\x1b[2Jb", "ring\\x07!", "two\\r\\nlines", "tab\\tstop", "del\\x7f.", "c1\\u0081."})
-        expected += std::to_string(++n) + "\t" + shown + "\t1\n  16x16\t4\t" + std::to_string(a.size()) + "\n";
+    for (const char* shown :
+         {"a\\x1b[2Jb", "ring\\x07!", "two\\r\\nlines", "tab\\tstop", "del\\x7f.", "c1\\u0081."})
+        expected +=
+            std::to_string(++n) + "\t" + shown + "\t1\n  16x16\t4\t" + std::to_string(a.size()) + "\n";
     EXPECT_EQ(r.Out, expected);
 }
 

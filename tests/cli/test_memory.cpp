@@ -11,16 +11,6 @@
 // sanitizer's shadow memory (an eighth) and runtime, and no quarantine of freed blocks. In both
 // builds the child's peak resident size, from wait4, is checked against that budget, and against
 // tighter ones where the picture's own size gives one.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <png.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +18,15 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "formats/TempDir.h"
 #include "io/ISee.h"
@@ -53,7 +52,9 @@ constexpr bool kSanitized = false;
 constexpr std::uint64_t kLimitMb = 1024;
 // What the child may keep resident to use `mb` itself: under the sanitizer also its shadow (an
 // eighth of the memory used) and its own runtime.
-constexpr std::uint64_t Resident(std::uint64_t mb) { return kSanitized ? mb + mb / 8 + 96 : mb; }
+constexpr std::uint64_t Resident(std::uint64_t mb) {
+    return kSanitized ? mb + mb / 8 + 96 : mb;
+}
 constexpr std::uint64_t kBudgetMb = Resident(kLimitMb);
 // A file refused before its picture is allocated stays far below that.
 constexpr std::uint64_t kRefusedMb = Resident(64);
@@ -78,13 +79,15 @@ Outcome RunLimited(const std::vector<std::string>& args, const std::string& errF
         if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.push_back(*e);
     if (kSanitized)
         // A sanitizer's stop (the hard limit, or a finding) exits with 86, never with 0 or 1.
-        env.push_back("ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(kLimitMb) +
-                      ":hard_rss_limit_mb=" + std::to_string(kBudgetMb) +
+        env.push_back("ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=" +
+                      std::to_string(kLimitMb) + ":hard_rss_limit_mb=" + std::to_string(kBudgetMb) +
                       ":quarantine_size_mb=0:detect_leaks=0:exitcode=86");
     std::vector<char*> argv{const_cast<char*>(exe.c_str())}, envp;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     const pid_t pid = ::fork();
@@ -115,7 +118,9 @@ Outcome RunLimited(const std::vector<std::string>& args, const std::string& errF
 void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
     b.push_back(std::uint8_t(v)), b.push_back(std::uint8_t(v >> 8));
 }
-void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) { Put16(b, v), Put16(b, v >> 16); }
+void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    Put16(b, v), Put16(b, v >> 16);
+}
 
 // 18 bytes of Utah RLE: a 30000 x 30000 grey picture without background, then the end opcode.
 std::vector<std::uint8_t> HugeUtahRle() {
@@ -159,14 +164,16 @@ std::vector<std::uint8_t> HugeTiff() {
     std::vector<std::uint8_t> b = {'I', 'I', 42, 0};
     Put32(b, 8);
     const std::uint32_t entries[][3] = {
-        {256, 4, 30000}, {257, 4, 30000}, {258, 3, 8}, {259, 3, 5 /* LZW */}, {262, 3, 6 /* YCbCr */},
-        {273, 4, 134},   {277, 3, 3},     {278, 4, 30000}, {279, 4, 4},    {284, 3, 1},
+        {256, 4, 30000}, {257, 4, 30000}, {258, 3, 8},     {259, 3, 5 /* LZW */}, {262, 3, 6 /* YCbCr */},
+        {273, 4, 134},   {277, 3, 3},     {278, 4, 30000}, {279, 4, 4},           {284, 3, 1},
     };
     Put16(b, 10);
     for (const auto& e : entries) {
         Put16(b, e[0]), Put16(b, e[1]), Put32(b, 1);
-        if (e[1] == 3) Put16(b, e[2]), Put16(b, 0);
-        else Put32(b, e[2]);
+        if (e[1] == 3)
+            Put16(b, e[2]), Put16(b, 0);
+        else
+            Put32(b, e[2]);
     }
     Put32(b, 0);
     b.insert(b.end(), {0x80, 0, 0, 0});
@@ -182,8 +189,8 @@ void WritePng(const std::string& path, std::uint32_t w, std::uint32_t h, int bit
     png_infop info = png_create_info_struct(png);
     ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
     png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, bits, bits == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, w, h, bits, bits == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, level);
     png_set_filter(png, 0, PNG_FILTER_NONE);
     png_write_info(png, info);
@@ -198,13 +205,14 @@ void WritePng(const std::string& path, std::uint32_t w, std::uint32_t h, int bit
 }
 
 // The command line of `command` ("build" or "convert") on `input`, writing into `dir`.
-std::vector<std::string> CommandLine(const std::string& command, const std::string& input, const TempDir& dir) {
+std::vector<std::string> CommandLine(const std::string& command, const std::string& input,
+                                     const TempDir& dir) {
     if (command == "build") return {"build", "-o", dir / "out.icl", input};
     return {"convert", input, dir / "out.bmp"};
 }
 
 class MemoryLimit : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     Outcome Run(const std::string& command, const std::string& input) {
         return RunLimited(CommandLine(command, input, dir), dir / "err.txt");
@@ -217,13 +225,16 @@ TEST_F(MemoryLimit, SmallFilesClaimingHugePicturesAreRefusedBeforeAllocating) {
         const char* name;
         std::vector<std::uint8_t> bytes;
     };
-    const File files[] = {
-        {"huge.rle", HugeUtahRle()}, {"huge.bmp", HugeRle8Bmp()}, {"huge.jpg", HugeJpeg(dir)}, {"huge.tif", HugeTiff()}};
+    const File files[] = {{"huge.rle", HugeUtahRle()},
+                          {"huge.bmp", HugeRle8Bmp()},
+                          {"huge.jpg", HugeJpeg(dir)},
+                          {"huge.tif", HugeTiff()}};
     for (const File& f : files) {
         fixtures::WriteFile(dir / f.name, f.bytes);
         for (const char* command : {"build", "convert"}) {
             const Outcome o = Run(command, dir / f.name);
-            SCOPED_TRACE(std::string(command) + " " + f.name + " (" + std::to_string(f.bytes.size()) + " bytes): " + o.err);
+            SCOPED_TRACE(std::string(command) + " " + f.name + " (" + std::to_string(f.bytes.size()) +
+                         " bytes): " + o.err);
             ASSERT_TRUE(o.exited) << "ended by signal " << o.status;
             EXPECT_EQ(o.status, 1);
             EXPECT_NE(o.err.find("The file is bad image."), std::string::npos);
@@ -238,9 +249,8 @@ TEST_F(MemoryLimit, SmallFilesClaimingHugePicturesAreRefusedBeforeAllocating) {
 // MB as the 4-bit bitmap it would become): its icon is made from rows as they are decoded.
 TEST_F(MemoryLimit, HugeBilevelPictureBecomesAnIconWithinTheLimit) {
     const std::string png = dir / "bilevel.png";
-    WritePng(png, 30000, 30000, 1, 9, [](std::uint32_t, std::vector<std::uint8_t>& row) {
-        std::fill(row.begin(), row.end(), 0);
-    });
+    WritePng(png, 30000, 30000, 1, 9,
+             [](std::uint32_t, std::vector<std::uint8_t>& row) { std::fill(row.begin(), row.end(), 0); });
     EXPECT_LT(std::filesystem::file_size(png), 120000u);
     const Outcome o = Run("build", png);
     SCOPED_TRACE(o.err);

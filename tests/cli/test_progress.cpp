@@ -1,13 +1,12 @@
 // The progress line of long commands: drawn on a terminal, absent from pipes and with --quiet.
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
@@ -21,7 +20,8 @@ namespace {
 std::pair<std::string, int> RunOnTerminal(const std::vector<std::string>& args) {
     const std::string exe = std::string(VELLORIN_BIN_DIR) + "/vellorin-cli";
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
@@ -60,7 +60,8 @@ TEST(Progress, BuildShowsTheSearchOnATerminalOnly) {
     EXPECT_EQ(piped.Status, 0);
     EXPECT_EQ(piped.Err, "");
 
-    auto [quiet, quietStatus] = RunOnTerminal({"build", "--quiet", "-o", dir / "quiet.icl", "-r", dir / "tree"});
+    auto [quiet, quietStatus] =
+        RunOnTerminal({"build", "--quiet", "-o", dir / "quiet.icl", "-r", dir / "tree"});
     EXPECT_EQ(quietStatus, 0);
     EXPECT_EQ(quiet.find(kRedraw), std::string::npos) << quiet;
 }

@@ -1,11 +1,11 @@
 // vellorin-cli given named pipes: as a library, an icon file or the settings file it answers at
 // once instead of waiting for a writer that never comes.
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/CliRunner.h"
 #include "formats/Builders.h"
@@ -28,7 +28,8 @@ CliResult RunGuarded(const std::vector<std::string>& args) {
 
 TEST(CliSpecialInputs, NamedPipeAsLibraryOrIconIsRefused) {
     TempDir dir;
-    for (const char* name : {"pipe.icl", "pipe.ico"}) ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+    for (const char* name : {"pipe.icl", "pipe.ico"})
+        ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
     const CliResult r = RunGuarded({"info", dir / "pipe.icl", dir / "pipe.ico"});
     EXPECT_EQ(r.Status, 1);
     EXPECT_THAT(r.Err, HasSubstr((dir / "pipe.icl") + ": not a regular file\n"));

@@ -19,17 +19,21 @@ namespace {
 // A 32 x 32 24-bit icon of one colour (0xRRGGBB); `masked` makes the whole icon transparent.
 std::unique_ptr<TQvIcon> SolidIcon(std::uint32_t rgb, bool masked = false) {
     auto icon = std::make_unique<TQvIcon>();
-    icon->AddPage(test::MakePage({.Width = 32, .Height = 32, .Bits = 24,
-                                  .Fill = [rgb, masked](std::size_t i) {
-                                      return masked ? std::uint8_t(0) : std::uint8_t(rgb >> (8 * (i % 3)));
-                                  },
-                                  .MaskByte = std::uint8_t(masked ? 0xFF : 0x00)}));
+    icon->AddPage(test::MakePage(
+        {.Width = 32,
+         .Height = 32,
+         .Bits = 24,
+         .Fill = [rgb, masked](
+                     std::size_t i) { return masked ? std::uint8_t(0) : std::uint8_t(rgb >> (8 * (i % 3))); },
+         .MaskByte = std::uint8_t(masked ? 0xFF : 0x00)}));
     return icon;
 }
 
-std::string WriteLibrary(const TempDir& dir, const std::string& name, const std::vector<std::uint32_t>& colors) {
+std::string WriteLibrary(const TempDir& dir, const std::string& name,
+                         const std::vector<std::uint32_t>& colors) {
     TQvIconList list;
-    for (std::uint32_t c : colors) list.Add(c == 0 ? SolidIcon(0, true) : SolidIcon(c));
+    for (std::uint32_t c : colors)
+        list.Add(c == 0 ? SolidIcon(0, true) : SolidIcon(c));
     TQvIcl writer;
     EXPECT_TRUE(writer.SaveToFile(dir / name, list)) << writer.LastError;
     return dir / name;
@@ -49,8 +53,8 @@ TEST(CliThumbnail, FirstFourIconsFillTheQuartersOfATransparentSquare) {
         int X, Y;
         std::uint32_t Argb;
     } expected[] = {
-        {5, 5, 0xFFC01020}, {31, 31, 0xFFC01020}, {32, 0, 0xFF20C040}, {63, 31, 0xFF20C040},
-        {0, 32, 0xFF3050E0}, {31, 63, 0xFF3050E0},
+        {5, 5, 0xFFC01020},   {31, 31, 0xFFC01020}, {32, 0, 0xFF20C040},
+        {63, 31, 0xFF20C040}, {0, 32, 0xFF3050E0},  {31, 63, 0xFF3050E0},
     };
     for (const auto& e : expected)
         EXPECT_EQ(png.GetPixelARGB(e.X, e.Y), e.Argb) << e.X << "," << e.Y;
@@ -68,7 +72,8 @@ TEST(CliThumbnail, OneIconFillsTheSquareAtTheDefaultSize) {
     TISeeBitmap png;
     png.LoadFromFile(dir / "one.png");
     ASSERT_EQ(png.Width(), 128) << png.LastError;
-    for (int at : {0, 64, 127}) EXPECT_EQ(png.GetPixelARGB(at, at), 0xFF808000u) << at;
+    for (int at : {0, 64, 127})
+        EXPECT_EQ(png.GetPixelARGB(at, at), 0xFF808000u) << at;
 }
 
 TEST(CliThumbnail, ADamagedFileWritesNothing) {
@@ -83,9 +88,10 @@ TEST(CliThumbnail, ADamagedFileWritesNothing) {
         EXPECT_NE(r.Err.find(bad), std::string::npos) << r.Err;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.png")) << bad;
     }
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"thumbnail", "-s", "4", lib, dir / "out.png"}, {"thumbnail", "-s", "x", lib, dir / "out.png"},
-             {"thumbnail", lib}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"thumbnail", "-s", "4", lib, dir / "out.png"},
+                                               {"thumbnail", "-s", "x", lib, dir / "out.png"},
+                                               {"thumbnail", lib}}) {
         EXPECT_EQ(RunCli(args).Status, 2);
         EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
     }

@@ -136,7 +136,9 @@ struct NamesCase {
     std::vector<std::string> Strings;
     std::vector<std::string> Expected;
 };
-void PrintTo(const NamesCase& c, std::ostream* os) { *os << "ICL names list, " << c.Label; }
+void PrintTo(const NamesCase& c, std::ostream* os) {
+    *os << "ICL names list, " << c.Label;
+}
 
 class IclNames : public ::testing::TestWithParam<NamesCase> {};
 
@@ -242,7 +244,9 @@ struct MessageCase {
     Bytes File;
     std::string Expected;
 };
-void PrintTo(const MessageCase& c, std::ostream* os) { *os << "ICL file, " << c.Label; }
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    *os << "ICL file, " << c.Label;
+}
 
 class IclMessages : public ::testing::TestWithParam<MessageCase> {};
 

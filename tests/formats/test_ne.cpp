@@ -86,7 +86,9 @@ struct NeReject {
     void (*Change)(NeFile&, Bytes&);
     const char* Expected;
 };
-void PrintTo(const NeReject& c, std::ostream* os) { *os << "NE file, " << c.Label; }
+void PrintTo(const NeReject& c, std::ostream* os) {
+    *os << "NE file, " << c.Label;
+}
 
 class NeRejected : public ::testing::TestWithParam<NeReject> {};
 

@@ -1,10 +1,10 @@
 // Library, icon and ILB files that are no plain files, or that another program rewrites while we
 // read them: each reader answers at once with the file and the reason, never blocks or crashes.
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "formats/Builders.h"
 #include "formats/TempDir.h"
@@ -53,7 +53,8 @@ Outcome Read(TReader reader, const std::string& path) {
 Bytes PeLibrary() {
     TempDir dir;
     TQvIconList list;
-    for (int i = 0; i < 8; ++i) list.Add(Icon({Page(32, 32, 8, std::uint8_t(i)), Page(16, 16, 4)}, "I"));
+    for (int i = 0; i < 8; ++i)
+        list.Add(Icon({Page(32, 32, 8, std::uint8_t(i)), Page(16, 16, 4)}, "I"));
     TQvIcl icl;
     EXPECT_TRUE(icl.SaveToFile(dir / "lib.icl", list)) << icl.LastError;
     return ReadFile(dir / "lib.icl");
@@ -70,7 +71,8 @@ Bytes NeLibrary() {
 
 Bytes Ilb() {
     IlbFile ilb;
-    for (int i = 0; i < 8; ++i) ilb.Records.push_back(IlbRecord({Page(32, 32, 8, std::uint8_t(i))}, "I"));
+    for (int i = 0; i < 8; ++i)
+        ilb.Records.push_back(IlbRecord({Page(32, 32, 8, std::uint8_t(i))}, "I"));
     return ilb.Build();
 }
 
@@ -82,14 +84,19 @@ struct FileCase {
     const char* OpenText; // the reader's own text for a file it cannot open ("%s" the file)
     const char* ReadText;
 };
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.Label; }
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.Label;
+}
 
 const FileCase kFiles[] = {
     {"PeLibrary", TReader::Library, PeLibrary, "lib.icl", "Cannot open file: ", "Cannot read file: "},
     {"NeLibrary", TReader::Library, NeLibrary, "ne.icl", "Cannot open file: ", "Cannot read file: "},
     {"ProgramFile", TReader::Library, PeLibrary, "prog.exe", "Cannot open file: ", "Cannot read file: "},
-    {"IconFile", TReader::Icon, [] { return IcoFile({Page(32, 32, 8), Page(16, 16, 4)}); }, "a.ico",
-     "Cannot open file ", "Cannot read file "},
+    {"IconFile", TReader::Icon,
+     [] {
+         return IcoFile({Page(32, 32, 8), Page(16, 16, 4)});
+     },
+     "a.ico", "Cannot open file ", "Cannot read file "},
     {"IlbLibrary", TReader::Ilb, Ilb, "a.ilb", "Cannot open file ", "Cannot read file "},
 };
 

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
-
 #include <deque>
 #include <functional>
 
@@ -15,7 +14,7 @@
 namespace vellorin::test {
 
 class ScriptedDialogs : public TDialogs {
-public:
+  public:
     std::deque<TConfirmResult> Confirms;
     std::deque<QStringList> OpenAnswers;
     std::deque<QString> SaveAnswers;
@@ -30,9 +29,9 @@ public:
     std::function<void(TConfig&, TIconShellEdit&)> OnOptions;
     std::deque<QString> PageSaveAnswers, ProgramAnswers;
     std::deque<std::optional<std::string>> EditorAnswers; // "for good" answers become the editor
-    QStringList WaitNotices; // the notice of each "Wait for" dialog
-    int AbortWaitAfterMs = -1; // >= 0: "Abort" is pressed that long after the wait began
-    QStringList SaveFilters; // filters the picture save dialog was shown with
+    QStringList WaitNotices;                              // the notice of each "Wait for" dialog
+    int AbortWaitAfterMs = -1;          // >= 0: "Abort" is pressed that long after the wait began
+    QStringList SaveFilters;            // filters the picture save dialog was shown with
     QStringList CameraCalls, HTMLCalls; // the library path each tool was opened with
 
     void ShowMessage(const QString& text) override { Messages << text; }
@@ -76,7 +75,8 @@ public:
     bool WaitForEditor(const TEditorLaunch& launch, const QString& iconName) override {
         TfrmShellEditWait wait(nullptr, launch, iconName, *this);
         if (AbortWaitAfterMs >= 0)
-            QTimer::singleShot(AbortWaitAfterMs, &wait, [&wait] { wait.findChild<QPushButton*>("btnCancel")->click(); });
+            QTimer::singleShot(AbortWaitAfterMs, &wait,
+                               [&wait] { wait.findChild<QPushButton*>("btnCancel")->click(); });
         const bool ended = wait.exec() == QDialog::Accepted;
         WaitNotices << wait.findChild<QLabel*>("lbNotice")->text();
         return ended;
@@ -90,12 +90,13 @@ public:
         return Pop(SaveAnswers);
     }
     void Camera(TConfig&, const QImage&, const QString& libraryPath) override { CameraCalls << libraryPath; }
-    void HTMLGenerator(TConfig&, TIconViewList&, const QString& libraryPath) override { HTMLCalls << libraryPath; }
+    void HTMLGenerator(TConfig&, TIconViewList&, const QString& libraryPath) override {
+        HTMLCalls << libraryPath;
+    }
     void OpenUrl(const QString& url) override { Urls << url; }
 
-private:
-    template <typename T>
-    static T Pop(std::deque<T>& q) {
+  private:
+    template <typename T> static T Pop(std::deque<T>& q) {
         if (q.empty()) return T{};
         T v = q.front();
         q.pop_front();

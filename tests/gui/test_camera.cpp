@@ -31,8 +31,7 @@ class TestCamera : public QObject {
         test::ScriptedDialogs Dialogs;
         QImage Picture;
         std::unique_ptr<TfrmCamera> Camera;
-        template <typename T>
-        T* Child(const char* name) {
+        template <typename T> T* Child(const char* name) {
             T* w = Camera->findChild<T*>(name);
             if (!w) qFatal("no widget %s", name);
             return w;
@@ -47,13 +46,16 @@ class TestCamera : public QObject {
         f->Picture = QImage(100, 80, QImage::Format_RGB32);
         f->Picture.fill(Qt::red);
         for (int y = 0; y < 80; ++y)
-            for (int x = 50; x < 100; ++x) f->Picture.setPixel(x, y, qRgb(0, 0, 255));
+            for (int x = 50; x < 100; ++x)
+                f->Picture.setPixel(x, y, qRgb(0, 0, 255));
         f->Camera = std::make_unique<TfrmCamera>(nullptr, *f->Config, f->Dialogs, f->Picture, library);
         return f;
     }
-    static int FormatIndex(Fixture& f, const QString& ext) { return f.Child<QComboBox>("combFormats")->findData(ext); }
+    static int FormatIndex(Fixture& f, const QString& ext) {
+        return f.Child<QComboBox>("combFormats")->findData(ext);
+    }
 
-private slots:
+  private slots:
     void opensWithTheStoredFormatAndATargetBesideTheLibrary() {
         auto f = Open("png", "/libraries/Tools.icl");
         QCOMPARE(f->Camera->windowTitle(), QString("Activity -- Camera"));
@@ -175,8 +177,8 @@ private slots:
         QVERIFY(!camera->isEnabled());
         QVERIFY(!html->isEnabled());
 
-        main.Document().Add().AddPage(
-            test::MakePage({.Width = 32, .Height = 32, .Bits = 8, .Fill = [](std::size_t k) { return std::uint8_t(k); }}));
+        main.Document().Add().AddPage(test::MakePage(
+            {.Width = 32, .Height = 32, .Bits = 8, .Fill = [](std::size_t k) { return std::uint8_t(k); }}));
         main.Adapter().AddItems(0, 0);
         main.UpdateActions();
         QVERIFY(html->isEnabled());

@@ -13,9 +13,9 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
-
 #include <csignal>
 #include <cstring>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -35,18 +35,22 @@ const QRect kPatternWindow(100, 80, 300, 200);
 const QRect kChildWindow(40, 30, 90, 70); // inside the pattern window
 const QColor kChildColor(250, 20, 200);
 
-QRgb PatternPixel(int x, int y) { return qRgb((x * 7) % 256, (y * 5) % 256, 60); }
+QRgb PatternPixel(int x, int y) {
+    return qRgb((x * 7) % 256, (y * 5) % 256, 60);
+}
 
 // ---- The helper process: a window of known pixels ------------------------------------------
 
 class PatternWidget : public QWidget {
-public:
+  public:
     using QWidget::QWidget;
-protected:
+
+  protected:
     void paintEvent(QPaintEvent*) override {
         QImage image(size(), QImage::Format_RGB32);
         for (int y = 0; y < height(); ++y)
-            for (int x = 0; x < width(); ++x) image.setPixel(x, y, PatternPixel(x, y));
+            for (int x = 0; x < width(); ++x)
+                image.setPixel(x, y, PatternPixel(x, y));
         QPainter(this).drawImage(0, 0, image);
     }
 };
@@ -86,8 +90,8 @@ struct XServer {
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             const std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -95,7 +99,8 @@ struct XServer {
         std::string display;
         pollfd p{fds[0], POLLIN, 0};
         char c = 0;
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            display += c;
         ::close(fds[0]);
         if (display.empty()) return Fail("Xvfb could not be started (is the xvfb package installed?)");
         qputenv("DISPLAY", QByteArray(":") + display.c_str());
@@ -122,7 +127,7 @@ QString gNoX; // why there is no X server, when there is none
 
 // Each step acts on the next shown top-level widget with its object name, in order.
 class FormDriver : public QObject {
-public:
+  public:
     struct Step {
         QString Name;
         std::function<void(QWidget*)> Act;
@@ -133,7 +138,7 @@ public:
     }
     bool Done() const { return steps_.isEmpty(); }
 
-private:
+  private:
     void Tick() {
         if (steps_.isEmpty() || busy_) return;
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -157,9 +162,10 @@ private:
 
 void Mouse(QWidget* w, QEvent::Type type, QPoint screenPoint, Qt::MouseButton button = Qt::LeftButton) {
     const QPoint local = w->mapFromGlobal(screenPoint);
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, QPointF(local), QPointF(screenPoint), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                  Qt::NoModifier);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(local), QPointF(screenPoint),
+                  type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -171,7 +177,9 @@ void Drag(QWidget* form, QPoint from, QPoint to) {
 
 // The screen's pixels of `rect` as the server has them now.
 TBitmap ScreenNow(const QRect& rect) {
-    return ImageToBitmap(QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage());
+    return ImageToBitmap(QGuiApplication::primaryScreen()
+                             ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
+                             .toImage());
 }
 
 bool SamePixels(const TBitmap& a, const TBitmap& b) {
@@ -182,7 +190,9 @@ bool SamePixels(const TBitmap& a, const TBitmap& b) {
     return true;
 }
 
-TColor ToTColor(QRgb c) { return RGB(std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c))); }
+TColor ToTColor(QRgb c) {
+    return RGB(std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)), std::uint8_t(qBlue(c)));
+}
 
 } // namespace
 
@@ -198,7 +208,7 @@ class TestCapture : public QObject {
         return dialog;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         if (!gNoX.isEmpty()) QSKIP(qPrintable("no X server for screen capture: " + gNoX));
         pattern_.start(QCoreApplication::applicationFilePath(), {"--pattern"});
@@ -304,8 +314,9 @@ private slots:
         FormDriver driver({{"Form3", [&](QWidget* w) {
                                 auto* form = static_cast<TForm3*>(w);
                                 for (const TWindowEntry& e : form->Entries())
-                                    listed = listed || (e.Rect == TRect{child.left(), child.top(), child.right() + 1,
-                                                                        child.bottom() + 1});
+                                    listed =
+                                        listed || (e.Rect == TRect{child.left(), child.top(),
+                                                                   child.right() + 1, child.bottom() + 1});
                                 form->Timer1().setInterval(10);
                                 QCursor::setPos(inChild);
                                 Mouse(form, QEvent::MouseMove, inChild);
@@ -324,8 +335,9 @@ private slots:
     }
 
     void cancelLeavesTheBitmapAndTheImporterSaysSo() {
-        FormDriver cancelTwice({{"frmCapture", [](QWidget* w) { w->findChild<QPushButton*>("btnAbout")->click(); }},
-                                {"frmCapture", [](QWidget* w) { w->findChild<QPushButton*>("btnAbout")->click(); }}});
+        FormDriver cancelTwice(
+            {{"frmCapture", [](QWidget* w) { w->findChild<QPushButton*>("btnAbout")->click(); }},
+             {"frmCapture", [](QWidget* w) { w->findChild<QPushButton*>("btnAbout")->click(); }}});
         TBitmap bitmap(5, 4);
         bitmap.SetPixel(1, 1, RGB(255, 0, 0));
         QVERIFY(!RunScreenCapture(nullptr, bitmap));

@@ -9,11 +9,11 @@
 #include <QtTest>
 
 #include "app/fMain.h"
-#include "io/uSearchJob.h"
 #include "formats/uICL.h"
 #include "gui/ScriptedDialogs.h"
 #include "icon/PageBuilder.h"
 #include "io/fCapture.h"
+#include "io/uSearchJob.h"
 #include "settings/uConf.h"
 #include "view/qt/DragMimeData.h"
 #include "view/qt/ImageListView2.h"
@@ -25,15 +25,17 @@ namespace {
 std::unique_ptr<TQvIcon> MakeIcon(const std::string& name, std::uint8_t fill, int pages = 1) {
     auto icon = std::make_unique<TQvIcon>();
     for (int p = 0; p < pages; ++p)
-        icon->AddPage(test::MakePage({.Width = 16 * (p + 1), .Height = 16 * (p + 1), .Bits = 8,
-                                      .Fill = [fill](std::size_t) { return fill; }}));
+        icon->AddPage(test::MakePage(
+            {.Width = 16 * (p + 1), .Height = 16 * (p + 1), .Bits = 8, .Fill = [fill](std::size_t) {
+                 return fill;
+             }}));
     icon->SetName(name);
     return icon;
 }
 
 // The extraction dialog's jobs run as the dialog would run them, without showing it.
 class ImportingDialogs : public test::ScriptedDialogs {
-public:
+  public:
     QStringList Searched;
     void ExtractFiles(TIconIO& io, TQvIconList& target, const std::vector<std::string>& files) override {
         TSearchProgress progress;
@@ -49,7 +51,7 @@ public:
 };
 
 class FixedPicture : public TScreenCaptureSource {
-public:
+  public:
     TBitmap Picture;
     std::string Error;
     bool Capture(TBitmap& bitmap, std::string& error) override {
@@ -113,19 +115,20 @@ class TestDragDrop : public QObject {
         QApplication::sendEvent(&view, &drop);
     }
 
-private slots:
+  private slots:
     void droppedFilesOfEveryKindAddTheirIcons() {
         auto w = Open();
-        Drop(w->Main->View(), {QUrl::fromLocalFile(WriteIco("one.ico", 5)), QUrl::fromLocalFile(WriteProgram("two.exe")),
-                               QUrl::fromLocalFile(WritePng("three.png")), QUrl::fromLocalFile(Path("notes.txt")),
-                               QUrl("https://example.org/far.ico")});
+        Drop(w->Main->View(),
+             {QUrl::fromLocalFile(WriteIco("one.ico", 5)), QUrl::fromLocalFile(WriteProgram("two.exe")),
+              QUrl::fromLocalFile(WritePng("three.png")), QUrl::fromLocalFile(Path("notes.txt")),
+              QUrl("https://example.org/far.ico")});
         TQvIconList& doc = w->Main->Document();
         QCOMPARE(doc.Count(), 4);
         QCOMPARE(doc.Items(0).PageCount(), 2);
         QCOMPARE(QString::fromStdString(doc.Items(1).Name()), QString("a"));
         QCOMPARE(QString::fromStdString(doc.Items(3).Name()), QString("three"));
         QCOMPARE(w->Main->Adapter().GetCount(), 4); // shown, not only stored
-        QVERIFY(w->Dialogs.Messages.isEmpty());      // nothing said to the user
+        QVERIFY(w->Dialogs.Messages.isEmpty());     // nothing said to the user
     }
 
     void aDroppedSingleFileAndAFolder() {
@@ -166,7 +169,8 @@ private slots:
         data.reset();
         const QList<QUrl> urls = mime->urls();
         QStringList names;
-        for (const QUrl& u : urls) names << u.fileName();
+        for (const QUrl& u : urls)
+            names << u.fileName();
         QCOMPARE(names, QStringList({"001.ico", "Disk's.ico", "Alpha.ico"}));
         for (int i = 0; i < urls.size(); ++i) {
             TQvIconList reread;
@@ -176,7 +180,8 @@ private slots:
             QVERIFY(reread.Items(0).SameAs(adapter.GetIcon(i)));
         }
         delete mime;
-        for (const QUrl& u : urls) QVERIFY(!QFileInfo::exists(u.toLocalFile()));
+        for (const QUrl& u : urls)
+            QVERIFY(!QFileInfo::exists(u.toLocalFile()));
     }
 
     void dragOutNamesFitAFileName() {

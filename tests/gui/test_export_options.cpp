@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-
 #include <functional>
 
 #include "io/fPlugInOpt.h"
@@ -21,7 +20,9 @@ using namespace vellorin;
 
 namespace {
 
-template <typename T> T* Get(QWidget& w, const char* name) { return w.findChild<T*>(name); }
+template <typename T> T* Get(QWidget& w, const char* name) {
+    return w.findChild<T*>(name);
+}
 
 // Answers the next modal options dialog: `look` sees it as shown, then `button` closes it.
 void AnswerNextDialog(const char* button, std::function<void(TfrmPlugInOpt&)> look = {}) {
@@ -46,7 +47,7 @@ class TestExportOptions : public QObject {
     int files_ = 0;
     QString NewSettings() { return dir_.filePath(QString("settings%1.ini").arg(++files_)); }
 
-private slots:
+  private slots:
     void qualityControlsStayInStep_data() {
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("shown");
@@ -122,10 +123,20 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("afterOk");
-        QTest::newRow("quality 150") << "jpg" << "PlugIn_Jpeg_SavePara" << "Quality" << "150" << "combQuality"
-                                     << "Maximum" << "100";
-        QTest::newRow("stored type 7") << "pbm" << "PlugIn_Pnm_SavePara" << "StoredType" << "7" << "combCompress"
-                                       << "Text" << "0";
+        QTest::newRow("quality 150") << "jpg"
+                                     << "PlugIn_Jpeg_SavePara"
+                                     << "Quality"
+                                     << "150"
+                                     << "combQuality"
+                                     << "Maximum"
+                                     << "100";
+        QTest::newRow("stored type 7") << "pbm"
+                                       << "PlugIn_Pnm_SavePara"
+                                       << "StoredType"
+                                       << "7"
+                                       << "combCompress"
+                                       << "Text"
+                                       << "0";
     }
     void exportersShowTheStoredValue() {
         QFETCH(QString, ext);
@@ -136,7 +147,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, afterOk);
         const QString settings = NewSettings();
-        WritePrivateProfileString(section.toStdString(), key.toStdString(), stored.toStdString(), settings.toStdString());
+        WritePrivateProfileString(section.toStdString(), key.toStdString(), stored.toStdString(),
+                                  settings.toStdString());
         TIconIO io;
         io.Initialize(settings.toStdString());
         TPlugInOptionsUI ui(nullptr);
@@ -144,7 +156,8 @@ private slots:
         TIconExport* exporter = io.FindExporter(ext.toStdString());
         QVERIFY(exporter && exporter->Has(ioHasOptions));
         QString seen;
-        AnswerNextDialog("btnOK", [&](TfrmPlugInOpt& d) { seen = Get<QComboBox>(d, qPrintable(list))->currentText(); });
+        AnswerNextDialog(
+            "btnOK", [&](TfrmPlugInOpt& d) { seen = Get<QComboBox>(d, qPrintable(list))->currentText(); });
         exporter->ShowOptions();
         QCOMPARE(seen, shown);
         QCOMPARE(Stored(settings, qPrintable(section), qPrintable(key)), afterOk);
@@ -153,10 +166,12 @@ private slots:
     void onlyOkWritesTheSetting() {
         const QString settings = NewSettings();
         TPlugInOptionsUI ui(nullptr);
-        AnswerNextDialog("btnCancel", [](TfrmPlugInOpt& d) { Get<QComboBox>(d, "combTifComp")->setCurrentIndex(1); });
+        AnswerNextDialog("btnCancel",
+                         [](TfrmPlugInOpt& d) { Get<QComboBox>(d, "combTifComp")->setCurrentIndex(1); });
         ui.ShowExportOptions("TIF", settings.toStdString());
         QCOMPARE(Stored(settings, "PlugIn_Tiff_SavePara", "Compress"), QString("<none>"));
-        AnswerNextDialog("btnOK", [](TfrmPlugInOpt& d) { Get<QComboBox>(d, "combTifComp")->setCurrentIndex(1); });
+        AnswerNextDialog("btnOK",
+                         [](TfrmPlugInOpt& d) { Get<QComboBox>(d, "combTifComp")->setCurrentIndex(1); });
         ui.ShowExportOptions("TIF", settings.toStdString());
         QCOMPARE(Stored(settings, "PlugIn_Tiff_SavePara", "Compress"), QString("1"));
         QCOMPARE(ReadExportOption(settings.toStdString(), kTiffCompressOption), 1);

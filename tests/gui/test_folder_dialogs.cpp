@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -30,13 +29,16 @@ constexpr int kBigFilesPerFolder = 100;
 // tree is surely still running when a test stops it.
 class SlowDisk {
   public:
-    SlowDisk() { SetBeforeReadHook([](const std::string&) { QThread::msleep(2); }); }
+    SlowDisk() {
+        SetBeforeReadHook([](const std::string&) { QThread::msleep(2); });
+    }
     ~SlowDisk() { SetBeforeReadHook(nullptr); }
 };
 
 std::vector<std::string> Names(const TQvIconList& list) {
     std::vector<std::string> names;
-    for (int i = 0; i < list.Count(); ++i) names.push_back(list.Items(i).Name());
+    for (int i = 0; i < list.Count(); ++i)
+        names.push_back(list.Items(i).Name());
     return names;
 }
 
@@ -46,7 +48,7 @@ class TestFolderDialogs : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
-    QTemporaryDir big_; // 40 folders of 100 icon files, each icon named after its file
+    QTemporaryDir big_;                 // 40 folders of 100 icon files, each icon named after its file
     std::vector<std::string> bigOrder_; // its icons in the order a folder job run directly finds them
     TIconIO io_;
 
@@ -71,19 +73,22 @@ class TestFolderDialogs : public QObject {
         return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         io_.Initialize(dir_.filePath("settings.ini").toStdString());
         TQvIcon icon;
         icon.AddPage(test::MakePage({.Width = 16, .Height = 16, .Bits = 4}));
         const std::vector<std::uint8_t> bytes = icon.IconFileImage();
         for (int f = 0; f < kBigFolders; ++f) {
-            const fs::path folder = fs::path(big_.path().toStdString()) / ("folder" + std::to_string(100 + f));
+            const fs::path folder =
+                fs::path(big_.path().toStdString()) / ("folder" + std::to_string(100 + f));
             fs::create_directories(folder);
             for (int i = 0; i < kBigFilesPerFolder; ++i)
-                std::ofstream(folder / ("f" + std::to_string(100 + f) + "-" + std::to_string(1000 + i) + ".ico"),
+                std::ofstream(folder /
+                                  ("f" + std::to_string(100 + f) + "-" + std::to_string(1000 + i) + ".ico"),
                               std::ios::binary)
-                    .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                    .write(reinterpret_cast<const char*>(bytes.data()),
+                           static_cast<std::streamsize>(bytes.size()));
         }
         TQvIconList all;
         TSearchProgress quiet;
@@ -119,13 +124,15 @@ private slots:
         io.Initialize(dir_.filePath("settings.ini").toStdString());
         TQvIconList target;
         TfrmSearch search(nullptr, io, target);
-        search.SetFileListJob({dir_.filePath("a.ico").toStdString(), dir_.filePath("broken.ico").toStdString(),
+        search.SetFileListJob({dir_.filePath("a.ico").toStdString(),
+                               dir_.filePath("broken.ico").toStdString(),
                                dir_.filePath("b.ico").toStdString()});
         search.show();
         QTRY_VERIFY_WITH_TIMEOUT(!search.isVisible(), 5000);
         QCOMPARE(target.Count(), 2);
         QCOMPARE(search.Counts().Files, 3);
-        QCOMPARE(search.findChild<QLabel*>("lbPath")->text(), QString("Extract icons finished, find 2 icons"));
+        QCOMPARE(search.findChild<QLabel*>("lbPath")->text(),
+                 QString("Extract icons finished, find 2 icons"));
     }
 
     void folderJobStaysOpenAndTheButtonBecomesClose() {
@@ -151,7 +158,8 @@ private slots:
         QCOMPARE(Names(target), bigOrder_);
         QCOMPARE(search.Counts().Icons, kBigFolders * kBigFilesPerFolder);
         QCOMPARE(search.Counts().Folders, kBigFolders + 1);
-        QCOMPARE(search.findChild<QLabel*>("lbRetCount")->text(), QString::number(kBigFolders * kBigFilesPerFolder));
+        QCOMPARE(search.findChild<QLabel*>("lbRetCount")->text(),
+                 QString::number(kBigFolders * kBigFilesPerFolder));
         QVERIFY(search.isVisible()); // a folder job waits for the user to close it
     }
 

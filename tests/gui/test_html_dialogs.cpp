@@ -34,14 +34,17 @@ struct Library {
         for (int i = 0; i < count; ++i) {
             TQvIcon& icon = List.Add();
             for (int size : {16, 32})
-                icon.AddPage(test::MakePage({.Width = size, .Height = size, .Bits = 8,
-                                             .Fill = [i](std::size_t k) { return static_cast<std::uint8_t>(i + k); }}));
+                icon.AddPage(
+                    test::MakePage({.Width = size, .Height = size, .Bits = 8, .Fill = [i](std::size_t k) {
+                                        return static_cast<std::uint8_t>(i + k);
+                                    }}));
             icon.SetName("Icon " + std::to_string(i));
         }
         View.SetIconList(&List);
     }
     void Select(int count) {
-        for (int i = 0; i < count; ++i) View.SetSelected(i, true);
+        for (int i = 0; i < count; ++i)
+            View.SetSelected(i, true);
     }
 };
 
@@ -66,8 +69,7 @@ class TestHtmlDialogs : public QObject {
         std::unique_ptr<TConfig> Config;
         test::ScriptedDialogs Dialogs;
         std::unique_ptr<TfrmHTML> Html;
-        template <typename T>
-        T* Child(const char* name) {
+        template <typename T> T* Child(const char* name) {
             T* w = Html->findChild<T*>(name);
             if (!w) qFatal("no widget %s", name);
             return w;
@@ -84,19 +86,22 @@ class TestHtmlDialogs : public QObject {
         return f;
     }
 
-private slots:
+  private slots:
     void rangeButtons_data() {
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("selected");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QString>("enabled"); // All, Selected, Unselect as 1/0
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("some selected") << 30 << 20 << QStringList{"All (30)", "Selected (20)", "Unselect (10)"} << "111"
-                                       << "rbSelected";
-        QTest::newRow("none selected") << 20 << 0 << QStringList{"All (20)", "Selected (0)", "Unselect (20)"} << "100"
-                                       << "rbAll";
-        QTest::newRow("all selected") << 20 << 20 << QStringList{"All (20)", "Selected (20)", "Unselect (0)"} << "110"
-                                      << "rbSelected";
+        QTest::newRow("some selected")
+            << 30 << 20 << QStringList{"All (30)", "Selected (20)", "Unselect (10)"} << "111"
+            << "rbSelected";
+        QTest::newRow("none selected")
+            << 20 << 0 << QStringList{"All (20)", "Selected (0)", "Unselect (20)"} << "100"
+            << "rbAll";
+        QTest::newRow("all selected")
+            << 20 << 20 << QStringList{"All (20)", "Selected (20)", "Unselect (0)"} << "110"
+            << "rbSelected";
     }
     void rangeButtons() {
         QFETCH(int, items);
@@ -126,7 +131,8 @@ private slots:
         auto* folders = f->Child<QComboBox>("combFolder");
         QCOMPARE(folders->count(), 1);
         QCOMPARE(folders->currentText(), QString("/libraries"));
-        QCOMPARE(f->Child<QComboBox>("combFormats")->currentData().toString(), QString("JPG")); // the default "jpg"
+        QCOMPARE(f->Child<QComboBox>("combFormats")->currentData().toString(),
+                 QString("JPG")); // the default "jpg"
         QCOMPARE(f->Child<QSpinBox>("editCols")->value(), 4);
         QVERIFY(f->Child<QPushButton>("btnOK")->isEnabled());
         folders->setEditText("   ");
@@ -150,7 +156,8 @@ private slots:
     void theEleventhFolderDropsTheOldest() {
         Library lib(1);
         QStringList history;
-        for (int i = 1; i <= 10; ++i) history << QString("/f%1").arg(i);
+        for (int i = 1; i <= 10; ++i)
+            history << QString("/f%1").arg(i);
         auto f = Open(lib, "Untitled", history);
         auto* folders = f->Child<QComboBox>("combFolder");
         QCOMPARE(folders->count(), 10);
@@ -172,14 +179,16 @@ private slots:
         Library lib(3);
         const QString out = Folder("run");
         auto f = Open(lib, "/libraries/Set.icl", {out});
-        f->Child<QComboBox>("combFormats")->setCurrentIndex(f->Child<QComboBox>("combFormats")->findData("PNG"));
+        f->Child<QComboBox>("combFormats")
+            ->setCurrentIndex(f->Child<QComboBox>("combFormats")->findData("PNG"));
         f->Child<QSpinBox>("editCols")->setValue(2);
         f->Child<QSpinBox>("editRows")->setValue(1);
         f->Child<QCheckBox>("ckLaunch")->setChecked(true);
         QVERIFY(f->Html->Generate());
         QVERIFY(f->Html->RunFinished());
         QCOMPARE(f->Html->result(), int(QDialog::Accepted));
-        QCOMPARE(FilesIn(out), (QStringList{"Icon0.PNG", "Icon1.PNG", "Icon2.PNG", "Set_1.htm", "Set_2.htm"}));
+        QCOMPARE(FilesIn(out),
+                 (QStringList{"Icon0.PNG", "Icon1.PNG", "Icon2.PNG", "Set_1.htm", "Set_2.htm"}));
         QCOMPARE(f->Dialogs.Urls, QStringList{QUrl::fromLocalFile(out + "/Set_1.htm").toString()});
         QCOMPARE(QString::fromStdString(f->Config->GetString("HTMLGen", "Format")), QString("PNG"));
         QCOMPARE(f->Config->GetInteger("HTMLGen", "Cols"), 2);
@@ -203,7 +212,8 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(progress.isVisible());
         QCOMPARE(button->text(), QString("&Close"));
-        QCOMPARE(progress.findChild<QLabel*>("lbMessage")->text(), QString("The icon \"Icon 2\" has no image pages to publish."));
+        QCOMPARE(progress.findChild<QLabel*>("lbMessage")->text(),
+                 QString("The icon \"Icon 2\" has no image pages to publish."));
         QCOMPARE(progress.findChild<QProgressBar*>("pbMeter")->value(), 100);
         QVERIFY(!progress.Finished());
         QVERIFY(FilesIn(out).isEmpty());
@@ -228,9 +238,12 @@ private slots:
         TfrmGenerating progress(nullptr, lib.View, in);
         progress.show();
         QVERIFY(progress.Running());
-        if (how == "button") progress.findChild<QPushButton*>("btnCancel")->click();
-        else if (how == "escape") QTest::keyClick(&progress, Qt::Key_Escape);
-        else progress.close();
+        if (how == "button")
+            progress.findChild<QPushButton*>("btnCancel")->click();
+        else if (how == "escape")
+            QTest::keyClick(&progress, Qt::Key_Escape);
+        else
+            progress.close();
         // Stopping waits for the worker before the dialog goes.
         QVERIFY(!progress.Running());
         QVERIFY(!progress.isVisible());
@@ -255,7 +268,8 @@ private slots:
 
         const QString fromDialog = Folder("dialog"), fromCli = Folder("cli");
         auto f = Open(lib, QString::fromStdString(libraryFile), {fromDialog});
-        f->Child<QComboBox>("combFormats")->setCurrentIndex(f->Child<QComboBox>("combFormats")->findData("PNG"));
+        f->Child<QComboBox>("combFormats")
+            ->setCurrentIndex(f->Child<QComboBox>("combFormats")->findData("PNG"));
         f->Child<QSpinBox>("editWidth")->setValue(16);
         f->Child<QSpinBox>("editHeight")->setValue(16);
         f->Child<QSpinBox>("editCols")->setValue(2);
@@ -269,8 +283,9 @@ private slots:
         cli.setProcessEnvironment(env);
         const QString exe = QString(VELLORIN_BIN_DIR) + "/vellorin-cli";
         QVERIFY2(QFile::exists(exe), "vellorin-cli is built with the tests");
-        cli.start(exe, {"html", QString::fromStdString(libraryFile), "-o", fromCli, "--format", "png", "--size", "16x16",
-                        "--cols", "2", "--rows", "1", "--title", " Same & <more> ", "--icons", "2,4,5"});
+        cli.start(exe,
+                  {"html", QString::fromStdString(libraryFile), "-o", fromCli, "--format", "png", "--size",
+                   "16x16", "--cols", "2", "--rows", "1", "--title", " Same & <more> ", "--icons", "2,4,5"});
         QVERIFY(cli.waitForFinished(60000));
         QCOMPARE(cli.exitCode(), 0);
 

@@ -24,7 +24,10 @@ using namespace vellorin;
 namespace {
 
 std::vector<std::uint8_t> Page(int size, int bits, std::uint8_t fill, std::uint8_t mask = 0) {
-    return test::MakePage({.Width = size, .Height = size, .Bits = bits, .Fill = [fill](std::size_t) { return fill; },
+    return test::MakePage({.Width = size,
+                           .Height = size,
+                           .Bits = bits,
+                           .Fill = [fill](std::size_t) { return fill; },
                            .MaskByte = mask});
 }
 
@@ -61,13 +64,14 @@ class TestIconProp : public QObject {
         return d;
     }
 
-private slots:
+  private slots:
     void initTestCase() { io_.Initialize(dir_.filePath("settings.ini").toStdString()); }
     void init() { dialogs_ = {}; }
 
     void twentyPagesShowTheirCountAndListSixteen() {
         TQvIcon icon;
-        for (int i = 0; i < 20; ++i) QVERIFY(icon.AddPage(Page(16 + i, 8, std::uint8_t(i))));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(icon.AddPage(Page(16 + i, 8, std::uint8_t(i))));
         icon.SetName("Globe");
         auto d = Open(icon);
         QCOMPARE(d.Frame->windowTitle(), QString("Icon Properties"));
@@ -77,8 +81,10 @@ private slots:
         QCOMPARE(d.Get<QListWidget>("listbFormat")->item(15)->text(), QString("31x31, 256 Color"));
         QCOMPARE(d.Get<QLabel>("lbName")->text(), QString("Globe"));
         qlonglong size = 5;
-        for (int p = 0; p < 20; ++p) size += icon.PageSize(std::uint16_t(p));
-        QCOMPARE(d.Get<QLabel>("lbSize")->text(), QString("Icon size: %1 bytes").arg(QLocale::system().toString(size)));
+        for (int p = 0; p < 20; ++p)
+            size += icon.PageSize(std::uint16_t(p));
+        QCOMPARE(d.Get<QLabel>("lbSize")->text(),
+                 QString("Icon size: %1 bytes").arg(QLocale::system().toString(size)));
         // No icon at all.
         d.Form().SetIcon(nullptr);
         QCOMPARE(d.Get<QLabel>("lbName")->text(), QString("There is no icon to show"));
@@ -109,7 +115,8 @@ private slots:
         TQvIconList library;
         TQvIcon& icon = library.Add();
         const auto a = Page(16, 8, 1), b = Page(32, 8, 2), c = Page(48, 8, 3);
-        for (const auto* p : {&a, &b, &c}) icon.AddPage(*p);
+        for (const auto* p : {&a, &b, &c})
+            icon.AddPage(*p);
         library.SetModified(false);
         auto d = Open(icon);
         auto* list = d.Get<QComboBox>("combFormats");
@@ -168,16 +175,23 @@ private slots:
     void aSavedPageReadsBackWithTheSamePixels_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("file");
-        QTest::newRow("BMP") << "atTool_SaveBMP" << "page.bmp";
-        QTest::newRow("PNG") << "atTool_SavePNG" << "page.png";
-        QTest::newRow("ICO") << "atTool_SaveICO" << "page.ico";
+        QTest::newRow("BMP") << "atTool_SaveBMP"
+                             << "page.bmp";
+        QTest::newRow("PNG") << "atTool_SavePNG"
+                             << "page.png";
+        QTest::newRow("ICO") << "atTool_SaveICO"
+                             << "page.ico";
     }
     void aSavedPageReadsBackWithTheSamePixels() {
         QFETCH(QString, action);
         QFETCH(QString, file);
         QTemporaryDir out;
         const QString target = out.filePath(file);
-        { QFile old(target); QVERIFY(old.open(QIODevice::WriteOnly)); old.write("an older file the user replaces"); }
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("an older file the user replaces");
+        }
         TQvIcon icon;
         icon.SetName("Globe");
         // True colour with a pattern, every other run of four pixels transparent: exported exactly.

@@ -1,7 +1,7 @@
 // The library properties dialog off-screen: names, counts, the distinct formats and the size.
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QGroupBox>
 #include <QLocale>
 #include <QtTest>
 
@@ -17,7 +17,9 @@ std::vector<std::uint8_t> Page(int width, int height, int bits) {
     return test::MakePage({.Width = width, .Height = height, .Bits = bits});
 }
 
-QString Text(const TfrmLibProp& dialog, const char* name) { return dialog.findChild<QLabel*>(name)->text(); }
+QString Text(const TfrmLibProp& dialog, const char* name) {
+    return dialog.findChild<QLabel*>(name)->text();
+}
 
 QStringList ShownFormats(const TfrmLibProp& dialog) {
     QStringList shown;
@@ -30,7 +32,7 @@ QStringList ShownFormats(const TfrmLibProp& dialog) {
 
 class TestLibProp : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void emptyUntitledLibrary() {
         TQvIconList list;
         TfrmLibProp dialog;
@@ -68,7 +70,8 @@ private slots:
         QCOMPARE(Text(dialog, "lbImageCount"), QString("6"));
         QCOMPARE(ShownFormats(dialog), (QStringList{"16x16, 256 Color", "32x32, 256 Color"}));
         QCOMPARE(dialog.FormatLabel(2)->text(), QString("32x32, 256 Color"));
-        QCOMPARE(Text(dialog, "lbSize"), QString("Icon size: %1 bytes").arg(QLocale::system().toString(size)));
+        QCOMPARE(Text(dialog, "lbSize"),
+                 QString("Icon size: %1 bytes").arg(QLocale::system().toString(size)));
     }
 
     void twentyFormatsShowTheFirstSixteen() {

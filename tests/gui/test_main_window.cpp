@@ -19,7 +19,8 @@ namespace {
 
 std::unique_ptr<TQvIcon> MakeIcon(const std::string& name, std::uint8_t fill) {
     auto icon = std::make_unique<TQvIcon>();
-    icon->AddPage(test::MakePage({.Width = 32, .Height = 32, .Bits = 8, .Fill = [fill](std::size_t) { return fill; }}));
+    icon->AddPage(
+        test::MakePage({.Width = 32, .Height = 32, .Bits = 8, .Fill = [fill](std::size_t) { return fill; }}));
     icon->SetName(name);
     return icon;
 }
@@ -27,7 +28,8 @@ std::unique_ptr<TQvIcon> MakeIcon(const std::string& name, std::uint8_t fill) {
 // A library of icons named after `names`; equal letters give byte-equal icons.
 QString WriteLibrary(const QString& path, const std::string& names) {
     TQvIconList list;
-    for (char c : names) list.Add(MakeIcon(std::string(1, c), static_cast<std::uint8_t>(c)));
+    for (char c : names)
+        list.Add(MakeIcon(std::string(1, c), static_cast<std::uint8_t>(c)));
     TQvIcl writer;
     if (!writer.SaveToFile(path.toStdString(), list)) qFatal("cannot write fixture library");
     return path;
@@ -62,7 +64,7 @@ class TestMainWindow : public QObject {
         return main.findChild<QLabel*>(QString("StatusBar1_Panel%1").arg(i))->text();
     }
 
-private slots:
+  private slots:
     void openingAnIcoGivesAnUntitledModifiedLibrary() {
         auto w = Open();
         QVERIFY(w->Main->OpenLibrary(WriteIco(Path("one.ico"))));
@@ -165,8 +167,10 @@ private slots:
     void recentListPushesOutTheOldestOfFive() {
         auto w = Open();
         QStringList libs;
-        for (int i = 0; i < 5; ++i) libs << WriteLibrary(Path(QString("r%1.icl").arg(i)), "A");
-        for (const QString& lib : libs) QVERIFY(w->Main->OpenLibrary(lib));
+        for (int i = 0; i < 5; ++i)
+            libs << WriteLibrary(Path(QString("r%1.icl").arg(i)), "A");
+        for (const QString& lib : libs)
+            QVERIFY(w->Main->OpenLibrary(lib));
         QCOMPARE(w->Main->RecentFiles(), libs.mid(1));
         w->Main->UpdateActions();
         QAction* first = w->Main->findChild<QAction*>("atFile_Recent1");

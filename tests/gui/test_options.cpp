@@ -23,12 +23,15 @@ namespace {
 // Records which exporter asked for its options.
 struct RecordingOptionsUI : TExportOptionsUI {
     QStringList Asked;
-    void ShowExportOptions(const std::string& ext, const std::string&) override { Asked << QString::fromStdString(ext); }
+    void ShowExportOptions(const std::string& ext, const std::string&) override {
+        Asked << QString::fromStdString(ext);
+    }
 };
 
 QStringList Entries(QComboBox* box) {
     QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
     return out;
 }
 
@@ -66,7 +69,7 @@ class TestOptions : public QObject {
         return s;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         SetClassesRoot(root_.get());
         io_.Initialize(dir_.filePath("io.ini").toStdString());
@@ -85,7 +88,8 @@ private slots:
 
     void theEditEntryCanBeSwitchedToTheProperties() {
         auto s = Open("\"/opt/Ed/MyEditor\" \"%1\"", 0);
-        QCOMPARE(Entries(s->Choices()), (QStringList{"Edit icon with MyEditor", "Popup icon properties window"}));
+        QCOMPARE(Entries(s->Choices()),
+                 (QStringList{"Edit icon with MyEditor", "Popup icon properties window"}));
         QCOMPARE(s->Choices()->currentIndex(), 0);
         s->Choose(1);
         s->Ok();
@@ -144,7 +148,8 @@ private slots:
         s->Dialog->findChild<QToolButton*>("sbtnBrow")->click();
         QCOMPARE(s->Dialogs.Shown, QStringList{"ChooseEditor for good"});
         QCOMPARE(s->Dialog->findChild<QLineEdit*>("editAppName")->text(), QString("NewEd"));
-        QCOMPARE(Entries(s->Choices()), (QStringList{"Edit icon with NewEd", "Popup icon properties window"}));
+        QCOMPARE(Entries(s->Choices()),
+                 (QStringList{"Edit icon with NewEd", "Popup icon properties window"}));
         s->Dialog->findChild<QCheckBox*>("ckRegFile")->setChecked(true);
         s->Cancel();
         QCOMPARE(s->Shell->EditorCommand, std::string("\"/usr/bin/NewEd\" \"%1\""));
@@ -190,7 +195,7 @@ private slots:
         };
         main.findChild<QAction*>("atFile_Options")->trigger();
         TFileAssign still("icl", *root_);
-        QVERIFY(still.Read()); // nothing is undone
+        QVERIFY(still.Read());              // nothing is undone
         QVERIFY(main.IconIO().KeepAlpha()); // imports and exports keep full transparency from now on
     }
 };

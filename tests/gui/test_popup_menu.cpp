@@ -82,7 +82,7 @@ class TestPopupMenu : public QObject {
         return w;
     }
 
-private slots:
+  private slots:
     void initTestCase() { SetClassesRoot(root_.get()); }
     void cleanupTestCase() { SetClassesRoot(nullptr); }
 
@@ -107,7 +107,8 @@ private slots:
     void onEmptySpaceOnlyTheLibraryEntriesShow() {
         auto w = Open(2, 1);
         w->RightClick(PointOf(w->View(), -1, kElsewhere));
-        QCOMPARE(Shown(w->Menu()), (QStringList{"Change &background color...", "-", "Icon library &properties..."}));
+        QCOMPARE(Shown(w->Menu()),
+                 (QStringList{"Change &background color...", "-", "Icon library &properties..."}));
         QCOMPARE(w->Menu().defaultAction(), nullptr);
         // The entry runs its command.
         for (QAction* a : w->Menu().actions())

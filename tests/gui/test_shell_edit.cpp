@@ -29,7 +29,8 @@ void Put(TClassesRoot& root, const std::string& key, const std::string& value) {
 }
 
 std::vector<std::uint8_t> Page(int size, std::uint8_t fill) {
-    return test::MakePage({.Width = size, .Height = size, .Bits = 8, .Fill = [fill](std::size_t) { return fill; }});
+    return test::MakePage(
+        {.Width = size, .Height = size, .Bits = 8, .Fill = [fill](std::size_t) { return fill; }});
 }
 
 void WriteText(const QString& path, const QString& text, bool executable = false) {
@@ -47,17 +48,19 @@ QString ReadText(const QString& path) {
 
 // Sets an environment variable for the life of the object.
 class EnvVar {
-public:
-    EnvVar(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)),
-                                                        old_(qgetenv(name)) {
+  public:
+    EnvVar(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
         qputenv(name, value);
     }
     ~EnvVar() {
-        if (had_) qputenv(name_, old_);
-        else qunsetenv(name_);
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     bool had_;
     QByteArray old_;
@@ -98,14 +101,15 @@ class TestShellEdit : public QObject {
     // A stand-in editor: records its arguments, then copies edited.ico over the file it was given.
     QString Editor() {
         const QString script = Path("editor.sh");
-        WriteText(script, "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" + Path("args.txt") +
-                              "'\ncp '" + Path("edited.ico") + "' \"$1\"\n",
+        WriteText(script,
+                  "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" +
+                      Path("args.txt") + "'\ncp '" + Path("edited.ico") + "' \"$1\"\n",
                   true);
         return script;
     }
     QStringList EditorArguments() { return ReadText(Path("args.txt")).split('\n', Qt::SkipEmptyParts); }
 
-private slots:
+  private slots:
     void initTestCase() {
         // The program that opens icon files, and two more programs for them.
         root_ = MakeMemoryClassesRoot();
@@ -118,7 +122,8 @@ private slots:
         SetClassesRoot(root_.get());
         // What the stand-in editor saves: an icon of three new pages.
         TQvIcon edited;
-        for (int size : {16, 24, 48}) edited.AddPage(Page(size, std::uint8_t(size)));
+        for (int size : {16, 24, 48})
+            edited.AddPage(Page(size, std::uint8_t(size)));
         QVERIFY(edited.SaveToIconFile(Path("edited.ico").toStdString(), false, 0, 0));
     }
     void cleanupTestCase() { SetClassesRoot(nullptr); }
@@ -189,7 +194,8 @@ private slots:
             QVERIFY(w->Main->close());
         } // the settings are written as the program ends
         auto again = Open("always.ini");
-        QCOMPARE(again->Main->findChild<QAction*>("atIcon_UserShell")->text(), QString("Edit with Icon Drawer"));
+        QCOMPARE(again->Main->findChild<QAction*>("atIcon_UserShell")->text(),
+                 QString("Edit with Icon Drawer"));
         QCOMPARE(again->Main->ShellEdit().EditorCommand, std::string("\"/usr/bin/drawer\" \"%1\""));
         // Chosen for good (from Options): "Always use" is ticked and hidden.
         test::ScriptedDialogs dialogs;
@@ -215,13 +221,14 @@ private slots:
         QCOMPARE(icon.Name(), std::string("Globe"));
         QVERIFY(w->Main->Document().Modified());
         QCOMPARE(w->Dialogs.WaitNotices.last(),
-                 QString("You had chosen %1 to edit icon \"Globe\", Vellorin will wait until you end %1").arg(Editor()));
+                 QString("You had chosen %1 to edit icon \"Globe\", Vellorin will wait until you end %1")
+                     .arg(Editor()));
 
         // The file of the first trip is still there: the next one gets a name of its own.
         w->Main->EditIconWith("\"" + Editor().toStdString() + "\"");
         QCOMPARE(EditorArguments(), (QStringList{"1", folder + "/Globe_1.ico"}));
-        QCOMPARE(w->Dialogs.WaitNotices.last(),
-                 QString("You had chosen editor.sh to edit icon \"Globe\", Vellorin will wait until you end editor.sh"));
+        QCOMPARE(w->Dialogs.WaitNotices.last(), QString("You had chosen editor.sh to edit icon \"Globe\", "
+                                                        "Vellorin will wait until you end editor.sh"));
     }
 
     // A file name made to break out of a shell command line reaches the editor whole, and
@@ -233,7 +240,8 @@ private slots:
         EnvVar mark("PWNED_MARK", Path("pwned").toUtf8());
         auto w = Open();
         w->Main->EditIconWith("\"" + Editor().toStdString() + "\" \"%1\"");
-        QCOMPARE(EditorArguments(), (QStringList{"1", hostile + QString("/vellorin-%1/Globe.ico").arg(::geteuid())}));
+        QCOMPARE(EditorArguments(),
+                 (QStringList{"1", hostile + QString("/vellorin-%1/Globe.ico").arg(::geteuid())}));
         QVERIFY(!QFileInfo::exists(Path("pwned")));
         QCOMPARE(w->Icon().PageCount(), 3);
     }
@@ -243,9 +251,10 @@ private slots:
         QDir().mkpath(Path("abort"));
         // An editor that stays open until the test lets it go, then changes the file.
         const QString script = Path("slow.sh");
-        WriteText(script, "#!/bin/sh\nexec >/dev/null 2>&1\nn=0\nwhile [ ! -e '" + Path("release") +
-                              "' ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done\ncp '" + Path("edited.ico") +
-                              "' \"$1\"\ntouch '" + Path("slow-done") + "'\n",
+        WriteText(script,
+                  "#!/bin/sh\nexec >/dev/null 2>&1\nn=0\nwhile [ ! -e '" + Path("release") +
+                      "' ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done\ncp '" + Path("edited.ico") +
+                      "' \"$1\"\ntouch '" + Path("slow-done") + "'\n",
                   true);
         auto w = Open();
         const std::vector<std::uint8_t> before(w->Icon().Page(0).begin(), w->Icon().Page(0).end());

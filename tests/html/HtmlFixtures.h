@@ -27,8 +27,9 @@ struct HtmlLibrary {
         for (int i = 0; i < count; ++i) {
             auto& icon = List.Add();
             for (int size : sizes)
-                icon.AddPage(MakePage({.Width = size, .Height = size, .Bits = 8,
-                                       .Fill = [i](std::size_t k) { return static_cast<std::uint8_t>(i * 5 + k); }}));
+                icon.AddPage(MakePage({.Width = size, .Height = size, .Bits = 8, .Fill = [i](std::size_t k) {
+                                           return static_cast<std::uint8_t>(i * 5 + k);
+                                       }}));
             icon.SetName("Name" + std::to_string(i));
         }
         View.SetIconList(&List);
@@ -68,7 +69,8 @@ inline std::string ReadText(const std::filesystem::path& file) {
 // The file names in a folder, sorted.
 inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,12 +1,11 @@
 // The HTML generator's core: paging, scopes, image sizes, names that never overwrite, escaping,
 // the exact page text, and the clean-up of failed and cancelled runs.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <functional>
 #include <filesystem>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "formats/TempDir.h"
 #include "html/HtmlFixtures.h"
@@ -43,7 +42,9 @@ struct PagingCase {
     int Icons;
     int Pages;
 };
-void PrintTo(const PagingCase& c, std::ostream* os) { *os << c.Name << ": " << c.Icons << " icons on " << c.Pages << " pages"; }
+void PrintTo(const PagingCase& c, std::ostream* os) {
+    *os << c.Name << ": " << c.Icons << " icons on " << c.Pages << " pages";
+}
 
 class GeneratorPaging : public ::testing::TestWithParam<PagingCase> {};
 
@@ -77,7 +78,9 @@ TEST_P(GeneratorPaging, FourByFiveCellsPerPage) {
     std::size_t cells = 0;
     for (const auto& page : gen.PageFiles()) {
         const std::string text = ReadText(page);
-        for (std::size_t at = text.find("<IMG SRC"); at != std::string::npos; at = text.find("<IMG SRC", at + 1)) ++cells;
+        for (std::size_t at = text.find("<IMG SRC"); at != std::string::npos;
+             at = text.find("<IMG SRC", at + 1))
+            ++cells;
     }
     EXPECT_EQ(cells, static_cast<std::size_t>(c.Icons));
 }
@@ -114,7 +117,7 @@ TEST(Generator, SelectedScopeKeepsDisplayPositionsAndOrder) {
     THTMLGenerator gen(lib.View, in);
     ASSERT_TRUE(gen.Execute()) << gen.LastError();
     EXPECT_EQ(gen.ImageFiles(), (std::vector<std::string>{(dir.Path() / "Icon3.JPG").string(),
-                                                           (dir.Path() / "Icon7.JPG").string()}));
+                                                          (dir.Path() / "Icon7.JPG").string()}));
     EXPECT_EQ(gen.Captions(), (std::vector<std::string>{"Name3", "Name7"}));
 
     in.Scope = hsUnselected;
@@ -153,8 +156,9 @@ TEST(Generator, ASecondRunKeepsTheFirstRunsFiles) {
     const std::string firstPage = ReadText(dir / "My Icons_1.htm");
     THTMLGenerator second(lib.View, in);
     ASSERT_TRUE(second.Execute());
-    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"Icon0.JPG", "Icon01.JPG", "Icon1.JPG", "Icon11.JPG",
-                                                                 "My Icons_1.htm", "My Icons_2.htm"}));
+    EXPECT_EQ(FolderNames(dir.Path()),
+              (std::vector<std::string>{"Icon0.JPG", "Icon01.JPG", "Icon1.JPG", "Icon11.JPG",
+                                        "My Icons_1.htm", "My Icons_2.htm"}));
     EXPECT_EQ(ReadText(dir / "My Icons_1.htm"), firstPage);
     const std::string page = ReadText(dir / "My Icons_2.htm");
     EXPECT_NE(page.find("<IMG SRC=\"Icon01.JPG\" ALT=\"Icon01.JPG\">"), std::string::npos);
@@ -193,7 +197,7 @@ TEST(Generator, TitlesAndCaptionsAreEscapedAndLinksAreOwnNames) {
 
 TEST(HtmlText, EscapesAndWritesNonAsciiAsReferences) {
     EXPECT_EQ(HtmlText("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c'");
-    EXPECT_EQ(HtmlText("caf\xE9"), "caf&#233;");                  // Windows-1252
+    EXPECT_EQ(HtmlText("caf\xE9"), "caf&#233;");                               // Windows-1252
     EXPECT_EQ(HtmlText("\xE2\x82\xAC \xF0\x9F\x98\x80"), "&#8364; &#128512;"); // UTF-8
     EXPECT_EQ(UrlFileName("My Icons_1.htm"), "My%20Icons_1.htm");
     EXPECT_EQ(UrlFileName("a\"b#?%\xC3\xA9.htm"), "a%22b%23%3F%25%C3%A9.htm");
@@ -217,8 +221,10 @@ TEST(Generator, FirstPageIsExactlyTheseLines) {
         "<TR><TD ALIGN=CENTER>" + font + " size=\"+1\"><B>Tools &amp; more</B></FONT></TD></TR>",
         "<P><TR><TD ALIGN=CENTER><TABLE>",
         "<TR>",
-        "<TD ALIGN=CENTER VALIGN=BOTTOM>" + font + " size=\"-2\"><IMG SRC=\"Icon0.PNG\" ALT=\"Icon0.PNG\"><BR>Name0</FONT></TD>",
-        "<TD ALIGN=CENTER VALIGN=BOTTOM>" + font + " size=\"-2\"><IMG SRC=\"Icon1.PNG\" ALT=\"Icon1.PNG\"><BR>Name1</FONT></TD>",
+        "<TD ALIGN=CENTER VALIGN=BOTTOM>" + font +
+            " size=\"-2\"><IMG SRC=\"Icon0.PNG\" ALT=\"Icon0.PNG\"><BR>Name0</FONT></TD>",
+        "<TD ALIGN=CENTER VALIGN=BOTTOM>" + font +
+            " size=\"-2\"><IMG SRC=\"Icon1.PNG\" ALT=\"Icon1.PNG\"><BR>Name1</FONT></TD>",
         "</TR>",
         "</TABLE></TD></TR>",
         "<TR><TD ALIGN=CENTER><BR>" + font + "> <B>Page:</B>&nbsp;&nbsp;</FONT>",
@@ -246,7 +252,8 @@ TEST(Generator, AFailedImageSaveDeletesEverythingWritten) {
     EXPECT_FALSE(gen.Execute());
     EXPECT_FALSE(gen.Cancelled());
     EXPECT_FALSE(gen.LastError().empty());
-    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"Icon2.PNG"}); // only the folder we did not write
+    EXPECT_EQ(FolderNames(dir.Path()),
+              std::vector<std::string>{"Icon2.PNG"}); // only the folder we did not write
     const THTMLGenStatus& last = progress.Seen.back();
     EXPECT_EQ(last.StatusText, gen.LastError());
     EXPECT_EQ(last.ProgressPosition, last.ProgressTotal);
@@ -313,7 +320,12 @@ TEST(CheckHTMLGenInputs, FirstWrongInputGivesItsMessage) {
     } cases[] = {
         {"fine", [](THTMLGenInputs&) {}, ""},
         {"blank title", [](THTMLGenInputs& in) { in.Title = " \t "; }, "You must enter title for the page"},
-        {"title before range", [](THTMLGenInputs& in) { in.Title = ""; in.Cols = 0; }, "You must enter title for the page"},
+        {"title before range",
+         [](THTMLGenInputs& in) {
+             in.Title = "";
+             in.Cols = 0;
+         },
+         "You must enter title for the page"},
         {"width 15", [](THTMLGenInputs& in) { in.PixelWidth = 15; }, range},
         {"width 16", [](THTMLGenInputs& in) { in.PixelWidth = 16; }, ""},
         {"height 129", [](THTMLGenInputs& in) { in.PixelHeight = 129; }, range},
@@ -321,8 +333,14 @@ TEST(CheckHTMLGenInputs, FirstWrongInputGivesItsMessage) {
         {"cols 0", [](THTMLGenInputs& in) { in.Cols = 0; }, range},
         {"rows 0", [](THTMLGenInputs& in) { in.Rows = 0; }, range},
         {"rows 33", [](THTMLGenInputs& in) { in.Rows = 33; }, range},
-        {"unknown format", [](THTMLGenInputs& in) { in.ImageFormat = "XYZ"; }, "Save not support this format"},
-        {"range before format", [](THTMLGenInputs& in) { in.ImageFormat = "XYZ"; in.Rows = 0; }, range},
+        {"unknown format", [](THTMLGenInputs& in) { in.ImageFormat = "XYZ"; },
+         "Save not support this format"},
+        {"range before format",
+         [](THTMLGenInputs& in) {
+             in.ImageFormat = "XYZ";
+             in.Rows = 0;
+         },
+         range},
     };
     for (const Case& c : cases) {
         THTMLGenInputs in;

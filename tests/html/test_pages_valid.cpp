@@ -1,10 +1,10 @@
 // The generated pages read in a browser: xmllint's HTML parser takes every page of a run without
 // an error, and every image source and link names a file of the output folder.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <regex>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "formats/TempDir.h"
 #include "html/HtmlFixtures.h"
@@ -23,14 +23,16 @@ struct ToolRun {
 // Runs xmllint with its output and messages captured; the path is quoted for the shell.
 ToolRun Xmllint(const std::string& options, const std::string& file) {
     std::string quoted = "'";
-    for (char c : file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : file)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     quoted += "'";
     ToolRun run;
     FILE* pipe = ::popen(("xmllint --html " + options + " " + quoted + " 2>&1").c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.Out.append(buffer, n);
     run.Status = ::pclose(pipe);
     return run;
 }
@@ -74,8 +76,8 @@ TEST(GeneratedPages, ParseAndLinkOnlyToFilesOfTheFolder) {
         ToolRun links = Xmllint("--xpath '//img/@src | //a/@href'", page);
         ASSERT_EQ(links.Status, 0) << links.Out;
         int count = 0;
-        for (auto it = std::sregex_iterator(links.Out.begin(), links.Out.end(), attribute); it != std::sregex_iterator();
-             ++it, ++count) {
+        for (auto it = std::sregex_iterator(links.Out.begin(), links.Out.end(), attribute);
+             it != std::sregex_iterator(); ++it, ++count) {
             const std::string target = PercentDecoded((*it)[2].str());
             EXPECT_EQ(target.find('/'), std::string::npos) << target;
             EXPECT_TRUE(PathExists((dir.Path() / target).string())) << target;

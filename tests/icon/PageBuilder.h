@@ -41,8 +41,10 @@ inline std::vector<std::uint8_t> MakePage(const PageSpec& s) {
         w.u8(0);
     }
     std::size_t n = static_cast<std::size_t>(colorRow) * s.Height;
-    for (std::size_t i = 0; i < n; ++i) w.u8(s.Fill ? s.Fill(i) : static_cast<std::uint8_t>(i * 7 + 3));
-    for (int i = 0; i < maskRow * s.Height; ++i) w.u8(s.MaskByte);
+    for (std::size_t i = 0; i < n; ++i)
+        w.u8(s.Fill ? s.Fill(i) : static_cast<std::uint8_t>(i * 7 + 3));
+    for (int i = 0; i < maskRow * s.Height; ++i)
+        w.u8(s.MaskByte);
     return w.buffer();
 }
 

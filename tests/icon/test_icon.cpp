@@ -1,9 +1,9 @@
 // TQvIcon: page acceptance, best-page choice, comparison, ICO writing, ILB records, new pages.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <gtest/gtest.h>
 
 #include "icon/PageBuilder.h"
 #include "icon/uIcon.h"
@@ -33,10 +33,13 @@ void AddSized(TQvIcon& icon, int w, int h, int bits) {
 }
 
 // A minimal PNG stream head: signature and IHDR (the model reads nothing further).
-std::vector<std::uint8_t> PngHead(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colorType) {
-    std::vector<std::uint8_t> p = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+std::vector<std::uint8_t> PngHead(std::uint32_t w, std::uint32_t h, std::uint8_t depth,
+                                  std::uint8_t colorType) {
+    std::vector<std::uint8_t> p = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                                   0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     for (std::uint32_t v : {w, h})
-        for (int s = 24; s >= 0; s -= 8) p.push_back(std::uint8_t(v >> s));
+        for (int s = 24; s >= 0; s -= 8)
+            p.push_back(std::uint8_t(v >> s));
     p.insert(p.end(), {depth, colorType, 0, 0, 0, 0, 0, 0, 0});
     return p;
 }
@@ -44,13 +47,17 @@ std::vector<std::uint8_t> PngHead(std::uint32_t w, std::uint32_t h, std::uint8_t
 } // namespace
 
 TEST(IconPages, RefusesUnacceptableHeadersWithoutTouchingLastError) {
-    struct Case { const char* name; std::vector<std::uint8_t> page; };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> page;
+    };
     const Case cases[] = {
         {"width 0", MakeHeaderPage(0, 32, 8, 64)},
         {"negative height", MakeHeaderPage(16, -32, 8, 64)},
         {"bit count 0", MakeHeaderPage(16, 32, 0, 64)},
         {"shorter than a header", std::vector<std::uint8_t>(10, 1)},
-        {"PNG signature without IHDR", std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
+        {"PNG signature without IHDR",
+         std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
     };
     for (const auto& c : cases) {
         TQvIcon icon;
@@ -65,7 +72,8 @@ TEST(IconPages, RefusesUnacceptableHeadersWithoutTouchingLastError) {
 TEST(IconPages, KeepsAPrivateCopyAndRefusesA52ndPage) {
     TQvIcon icon;
     auto page = MakePage({});
-    for (int i = 0; i < TQvIcon::MaxPages; ++i) ASSERT_TRUE(icon.AddPage(page));
+    for (int i = 0; i < TQvIcon::MaxPages; ++i)
+        ASSERT_TRUE(icon.AddPage(page));
     EXPECT_FALSE(icon.AddPage(page));
     EXPECT_EQ(icon.PageCount(), 51);
     page[100] ^= 0xFF;
@@ -98,18 +106,25 @@ TEST(IconPages, PngPagesTakeTheirSizeAndDepthFromTheHeader) {
 }
 
 TEST(IconPages, ColourFormatNamesAndCaptions) {
-    const std::pair<int, const char*> names[] = {{1, "Mono"}, {4, "16 Color"}, {8, "256 Color"},
-                                                 {15, "15-Bit Color"}, {16, "16-Bit Color"}, {24, "True Color"},
-                                                 {32, "Windows XP"}, {2, "Unknown"}};
-    for (auto [bits, name] : names) EXPECT_EQ(ColorFormatName(bits), name);
+    const std::pair<int, const char*> names[] = {
+        {1, "Mono"},          {4, "16 Color"},    {8, "256 Color"},   {15, "15-Bit Color"},
+        {16, "16-Bit Color"}, {24, "True Color"}, {32, "Windows XP"}, {2, "Unknown"}};
+    for (auto [bits, name] : names)
+        EXPECT_EQ(ColorFormatName(bits), name);
     TQvIcon icon;
     ASSERT_TRUE(icon.AddPage(MakeHeaderPage(32, 65, 8, 64))); // odd doubled height: 32.5
     EXPECT_EQ(PageCaption(icon.PageInfo(0)), "32x32, 256 Color");
 }
 
 TEST(FindPage, FollowsTheOrderRules) {
-    struct Page { int w, h, bits; };
-    struct Case { const char* name; std::vector<Page> pages; int w, h, bits, expected; };
+    struct Page {
+        int w, h, bits;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Page> pages;
+        int w, h, bits, expected;
+    };
     const Case cases[] = {
         {"exact 8 then 4, asked 4: highest bits wins", {{32, 32, 8}, {32, 32, 4}}, 32, 32, 4, 0},
         {"exact 4 then 8, asked 4: stops at 4", {{32, 32, 4}, {32, 32, 8}}, 32, 32, 4, 0},
@@ -122,15 +137,19 @@ TEST(FindPage, FollowsTheOrderRules) {
     };
     for (const auto& c : cases) {
         TQvIcon icon;
-        for (auto p : c.pages) AddSized(icon, p.w, p.h, p.bits);
+        for (auto p : c.pages)
+            AddSized(icon, p.w, p.h, p.bits);
         EXPECT_EQ(icon.FindPage(c.w, c.h, c.bits), c.expected) << c.name;
     }
 }
 
 TEST(IconPages, SizeAndStandardnessQueries) {
-    struct Case { int w, h; bool nonStandard; };
-    const Case cases[] = {{16, 16, false}, {48, 48, false}, {256, 256, true}, {272, 272, false},
-                          {20, 20, true}, {32, 16, true}};
+    struct Case {
+        int w, h;
+        bool nonStandard;
+    };
+    const Case cases[] = {{16, 16, false},   {48, 48, false}, {256, 256, true},
+                          {272, 272, false}, {20, 20, true},  {32, 16, true}};
     for (auto c : cases) {
         TQvIcon icon;
         AddSized(icon, c.w, c.h, 8);
@@ -181,10 +200,10 @@ TEST(IconNames, UTF8NamesAreCutBeforeACharacterThatWouldCross255Bytes) {
     };
     const std::string e = "\xC3\xA9", euro = "\xE2\x82\xAC", note = "\xF0\x9D\x84\x9E";
     const Case cases[] = {
-        {std::string(254, 'x') + e, 254},           // the two-byte character would end at 256
-        {std::string(253, 'x') + euro + "y", 253},  // three bytes from 254 to 256
-        {std::string(252, 'x') + note, 252},        // four bytes from 253 to 256
-        {std::string(253, 'x') + e + "yz", 255},    // ends exactly at 255: kept
+        {std::string(254, 'x') + e, 254},          // the two-byte character would end at 256
+        {std::string(253, 'x') + euro + "y", 253}, // three bytes from 254 to 256
+        {std::string(252, 'x') + note, 252},       // four bytes from 253 to 256
+        {std::string(253, 'x') + e + "yz", 255},   // ends exactly at 255: kept
         {std::string(300, '\xE9'), 255},           // Windows-1252 text is cut at the byte
     };
     for (const Case& c : cases) {
@@ -208,10 +227,10 @@ TEST(IcoFile, WritesDirectoryOffsetsAndPagesInOrder) {
     EXPECT_EQ(r.u16At(2), 1);
     EXPECT_EQ(r.u16At(4), 2);
     EXPECT_EQ(file[6], 32);
-    EXPECT_EQ(r.u16At(6 + 6), 4);     // bit count
+    EXPECT_EQ(r.u16At(6 + 6), 4); // bit count
     EXPECT_EQ(r.u32At(6 + 8), 744u);
-    EXPECT_EQ(r.u32At(6 + 12), 38u);  // first image offset
-    EXPECT_EQ(file[22], 0);           // 256 is written as 0
+    EXPECT_EQ(r.u32At(6 + 12), 38u); // first image offset
+    EXPECT_EQ(file[22], 0);          // 256 is written as 0
     EXPECT_EQ(file[23], 0);
     EXPECT_EQ(r.u32At(22 + 12), 782u);
     EXPECT_TRUE(std::equal(icon.Page(1).begin(), icon.Page(1).end(), file.begin() + 782));
@@ -261,9 +280,9 @@ TEST(IcoFile, AtSizeUsesAnExactPageUnchangedElseMakesOne) {
     ByteReader r(file);
     EXPECT_EQ(r.u16At(4), 1);
     EXPECT_EQ(file[6], 32);
-    EXPECT_EQ(r.u32At(22 + 4), 32u);      // biWidth
-    EXPECT_EQ(r.u32At(22 + 8), 64u);      // doubled height
-    EXPECT_EQ(r.u16At(22 + 14), 24);      // the converter makes 24-bit pages
+    EXPECT_EQ(r.u32At(22 + 4), 32u); // biWidth
+    EXPECT_EQ(r.u32At(22 + 8), 64u); // doubled height
+    EXPECT_EQ(r.u16At(22 + 14), 24); // the converter makes 24-bit pages
 }
 
 TEST(IlbRecord, ReadsPagesAndNameAndRefusesBadCounts) {
@@ -290,9 +309,14 @@ TEST(IlbRecord, ReadsPagesAndNameAndRefusesBadCounts) {
     EXPECT_EQ(icon.Name(), "Disk");
     EXPECT_TRUE(r.atEnd());
 
-    struct Bad { const char* name; std::vector<std::uint8_t> bytes; const char* message; };
+    struct Bad {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    };
     const Bad bad[] = {
-        {"count 31", record(31, static_cast<std::uint32_t>(page.size()), ""), "The icon's image count is failed."},
+        {"count 31", record(31, static_cast<std::uint32_t>(page.size()), ""),
+         "The icon's image count is failed."},
         {"count 0", record(0, 0, ""), "The icon's image count is failed."},
         {"page above 100000", record(1, 100001, ""), "The icon's image count is failed."},
         {"cut short", record(3, static_cast<std::uint32_t>(page.size()), "x", true), nullptr},
@@ -302,13 +326,20 @@ TEST(IlbRecord, ReadsPagesAndNameAndRefusesBadCounts) {
         ByteReader br(b.bytes);
         EXPECT_FALSE(i.LoadFromStream(br)) << b.name;
         EXPECT_EQ(i.PageCount(), 0) << b.name;
-        if (b.message) EXPECT_EQ(i.LastError, b.message) << b.name;
-        else EXPECT_FALSE(i.LastError.empty()) << b.name;
+        if (b.message)
+            EXPECT_EQ(i.LastError, b.message) << b.name;
+        else
+            EXPECT_FALSE(i.LastError.empty()) << b.name;
     }
 }
 
 TEST(PagesFromBitmaps, TargetSizeFollowsTheUseSizeFlagAnd128Cap) {
-    struct Case { int w, h; bool useSize; int tw, th; int expectW, expectH; };
+    struct Case {
+        int w, h;
+        bool useSize;
+        int tw, th;
+        int expectW, expectH;
+    };
     const Case cases[] = {
         {300, 40, false, 0, 0, 128, 40},
         {64, 64, false, 0, 0, 64, 64},
@@ -331,11 +362,13 @@ TEST(PagesFromBitmaps, AreaAveragingWhenShrinking) {
     // Alternate black and white columns shrink by two to an even grey.
     TBitmap bmp(256, 2, TPixelFormat::pf24bit);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 256; ++x) bmp.SetPixel(x, y, x % 2 ? clWhite : clBlack);
+        for (int x = 0; x < 256; ++x)
+            bmp.SetPixel(x, y, x % 2 ? clWhite : clBlack);
     TQvIcon icon;
     ASSERT_TRUE(icon.AddPageFromBitmap(bmp, false, 0, 0));
     auto page = icon.Page(0);
-    for (int i = 0; i < 128 * 3; ++i) ASSERT_NEAR(page[40 + i], 128, 1) << i;
+    for (int i = 0; i < 128 * 3; ++i)
+        ASSERT_NEAR(page[40 + i], 128, 1) << i;
 }
 
 TEST(PagesFromIconHandles, MakeSixteenColourPagesWithTheMask) {

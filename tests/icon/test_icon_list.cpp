@@ -11,14 +11,16 @@ namespace {
 // Icons told apart by the byte their pages are filled with.
 std::unique_ptr<TQvIcon> IconOf(std::uint8_t fill, const std::string& name) {
     auto icon = std::make_unique<TQvIcon>();
-    icon->AddPage(test::MakePage({.Width = 16, .Height = 16, .Bits = 4, .Fill = [fill](std::size_t) { return fill; }}));
+    icon->AddPage(
+        test::MakePage({.Width = 16, .Height = 16, .Bits = 4, .Fill = [fill](std::size_t) { return fill; }}));
     icon->SetName(name);
     return icon;
 }
 
 std::string Names(const TQvIconList& list) {
     std::string s;
-    for (int i = 0; i < list.Count(); ++i) s += list.Items(i).Name();
+    for (int i = 0; i < list.Count(); ++i)
+        s += list.Items(i).Name();
     return s;
 }
 
@@ -51,14 +53,17 @@ TEST(IconList, RemoveDuplicatesAgreesWithThePairwiseRuleOnManyIcons) {
     // Several hash-equal-looking families; the result must equal the quadratic reference.
     TQvIconList list;
     std::vector<int> fills;
-    for (int i = 0; i < 400; ++i) fills.push_back((i * 7919) % 61);
-    for (int f : fills) list.Add(IconOf(static_cast<std::uint8_t>(f), std::to_string(f) + ","));
+    for (int i = 0; i < 400; ++i)
+        fills.push_back((i * 7919) % 61);
+    for (int f : fills)
+        list.Add(IconOf(static_cast<std::uint8_t>(f), std::to_string(f) + ","));
     std::vector<int> expected;
     for (int f : fills)
         if (std::find(expected.begin(), expected.end(), f) == expected.end()) expected.push_back(f);
     EXPECT_EQ(list.RemoveDuplicates(), static_cast<int>(fills.size() - expected.size()));
     std::string want;
-    for (int f : expected) want += std::to_string(f) + ",";
+    for (int f : expected)
+        want += std::to_string(f) + ",";
     EXPECT_EQ(Names(list), want);
 }
 

@@ -23,10 +23,10 @@ TScreenWindows Stack() {
 
 TEST(ScreenWindows, WindowAtGivesTheDeepestTopmostWindow) {
     const TScreenWindows s = Stack();
-    EXPECT_EQ(s.WindowAt(25, 25), 3u);  // the control inside window 2
+    EXPECT_EQ(s.WindowAt(25, 25), 3u); // the control inside window 2
     EXPECT_EQ(s.WindowAt(12, 12), 2u);
-    EXPECT_EQ(s.WindowAt(45, 20), 4u);  // window 4 lies above window 2 there
-    EXPECT_EQ(s.WindowAt(95, 58), 1u);  // only the desktop
+    EXPECT_EQ(s.WindowAt(45, 20), 4u); // window 4 lies above window 2 there
+    EXPECT_EQ(s.WindowAt(95, 58), 1u); // only the desktop
     EXPECT_EQ(s.WindowAt(50, 8), 4u);
     EXPECT_EQ(s.WindowAt(100, 10), 0u); // off the desktop: right edge excluded
     TRect r;
@@ -45,7 +45,8 @@ TEST(CaptureWindows, ProbeListsEachWindowOnceAndThePickIsTheSmallest) {
             return r;
         });
     std::vector<TWindowId> ids;
-    for (const TWindowEntry& e : entries) ids.push_back(e.Window);
+    for (const TWindowEntry& e : entries)
+        ids.push_back(e.Window);
     EXPECT_EQ(ids, (std::vector<TWindowId>{1, 2, 3, 4})); // in the order the grid met them
     EXPECT_EQ(entries[SmallestEntryAt(entries, 25, 25)].Window, 3u);
     EXPECT_EQ(entries[SmallestEntryAt(entries, 30, 30)].Window, 3u); // edges count
@@ -54,7 +55,8 @@ TEST(CaptureWindows, ProbeListsEachWindowOnceAndThePickIsTheSmallest) {
 }
 
 TEST(CaptureWindows, HugeWindowsAreNeverPickedAndTheFirstWinsATie) {
-    const std::vector<TWindowEntry> entries = {{7, {0, 0, 2000, 2000}}, {8, {0, 0, 10, 10}}, {9, {5, 5, 15, 15}}};
+    const std::vector<TWindowEntry> entries = {
+        {7, {0, 0, 2000, 2000}}, {8, {0, 0, 10, 10}}, {9, {5, 5, 15, 15}}};
     EXPECT_EQ(SmallestEntryAt(entries, 7, 7), 1);
     EXPECT_EQ(SmallestEntryAt(entries, 500, 500), -1); // 4000000 square pixels or more do not count
 }

@@ -1,10 +1,10 @@
 // Export file names: which characters of an icon name survive, in which encoding, and how a long
 // name is cut so that the file name, with its page part and its "_n", fits 255 bytes.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "icon/PageBuilder.h"
 #include "icon/uIcon.h"
@@ -36,7 +36,9 @@ struct CleaningCase {
     std::string Exported; // CleanFileNamePart(Name, Export)
     std::string Dragged;  // CleanFileNamePart(Name, DragOut)
 };
-void PrintTo(const CleaningCase& c, std::ostream* os) { *os << c.Label; }
+void PrintTo(const CleaningCase& c, std::ostream* os) {
+    *os << c.Label;
+}
 
 class NameCleaning : public ::testing::TestWithParam<CleaningCase> {};
 
@@ -53,23 +55,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CleaningCase{"Ascii", "My Icon!", "MyIcon!", "My Icon!"},
         CleaningCase{"Reserved", "a\\b/c:d*e?f'g\"h<i>j|k l~", "abcdefghijkl~", "abcdef'ghijk l~"},
-        CleaningCase{"EveryScript", "\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC",
-                     "\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC",
-                     "\xC3\xBCn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC"},
+        CleaningCase{"EveryScript",
+                     "\xC3\xBCn\xC3\xAF"
+                     "c\xC3\xB8"
+                     "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC",
+                     "\xC3\xBCn\xC3\xAF"
+                     "c\xC3\xB8"
+                     "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC",
+                     "\xC3\xBCn\xC3\xAF"
+                     "c\xC3\xB8"
+                     "d\xC3\xA9-\xE6\x97\xA5\xE6\x9C\xAC"},
         // Not valid UTF-8, so Windows-1252: written as UTF-8.
         CleaningCase{"Windows1252", "Caf\xE9 \x80", "Caf\xC3\xA9\xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC"},
         CleaningCase{"Controls", "a\x1b[2J\x07\tb\x7f\x81", "a[2Jb", "a[2Jb"},
         CleaningCase{"Invisible", "abc\xE2\x80\xAEgpj.exe\xE2\x80\x8B", "abcgpj.exe", "abcgpj.exe"},
-        CleaningCase{"OtherSpaces", "\xE3\x80\x80" "a\xC2\xA0" "b\xE3\x80\x80", "ab", "a\xC2\xA0" "b"},
-        CleaningCase{"Dot", ".", "", ""},
-        CleaningCase{"Hidden", ".hidden", "hidden", "hidden"},
+        CleaningCase{"OtherSpaces",
+                     "\xE3\x80\x80"
+                     "a\xC2\xA0"
+                     "b\xE3\x80\x80",
+                     "ab",
+                     "a\xC2\xA0"
+                     "b"},
+        CleaningCase{"Dot", ".", "", ""}, CleaningCase{"Hidden", ".hidden", "hidden", "hidden"},
         CleaningCase{"DotsAndSpaces", " . .x.y ", "x.y", "x.y"}),
     [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(ExportFileNames, HiddenAndEmptyNamesFallBackToVisibleOnes) {
     const fs::path dir = FreshDir("hidden");
-    EXPECT_EQ(MakeExportFileName(*IconNamed(".hidden"), dir.string(), "Lib", "ico", 1, -1), (dir / "hidden.ico").string());
-    EXPECT_EQ(MakeExportFileName(*IconNamed("..."), dir.string(), "Lib", "ico", 2, -1), (dir / "Lib2.ico").string());
+    EXPECT_EQ(MakeExportFileName(*IconNamed(".hidden"), dir.string(), "Lib", "ico", 1, -1),
+              (dir / "hidden.ico").string());
+    EXPECT_EQ(MakeExportFileName(*IconNamed("..."), dir.string(), "Lib", "ico", 2, -1),
+              (dir / "Lib2.ico").string());
     EXPECT_EQ(MakeExportFileName(*IconNamed("."), dir.string(), ".Lib", "BMP", 3, 0),
               (dir / "Lib3_32_32_256.BMP").string());
 }
@@ -80,12 +96,14 @@ TEST(ExportFileNames, LongNamesAreCutToFitAFileName) {
     const fs::path dir = FreshDir("long");
     const std::string ascii(255, 'a');
     std::string wide; // 85 x U+65E5: 255 bytes of three-byte characters
-    for (int i = 0; i < 85; ++i) wide += "\xE6\x97\xA5";
+    for (int i = 0; i < 85; ++i)
+        wide += "\xE6\x97\xA5";
     for (const std::string& name : {ascii, wide}) {
         const auto icon = IconNamed(name);
         for (int page : {-1, 0}) {
             for (int round = 0; round < 3; ++round) {
-                const std::string file = MakeExportFileName(*icon, dir.string(), "Lib", page < 0 ? "ico" : "PNG", 1, page);
+                const std::string file =
+                    MakeExportFileName(*icon, dir.string(), "Lib", page < 0 ? "ico" : "PNG", 1, page);
                 const std::string leaf = fs::path(file).filename().string();
                 SCOPED_TRACE(leaf);
                 EXPECT_LE(leaf.size(), kMaxFileNameBytes);
@@ -101,6 +119,7 @@ TEST(ExportFileNames, LongNamesAreCutToFitAFileName) {
         }
     }
     // A long base name keeps its number.
-    const std::string file = MakeExportFileName(*IconNamed(""), dir.string(), std::string(300, 'b'), "ico", 42, -1);
+    const std::string file =
+        MakeExportFileName(*IconNamed(""), dir.string(), std::string(300, 'b'), "ico", 42, -1);
     EXPECT_EQ(fs::path(file).filename().string(), std::string(249, 'b') + "42.ico");
 }

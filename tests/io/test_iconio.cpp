@@ -1,10 +1,10 @@
 // The import and export framework: registration, lookup, import dispatch, filters, the export
 // naming rule and the exporters.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "icon/PageBuilder.h"
 #include "icon/uIconList.h"
@@ -26,25 +26,29 @@ fs::path FreshDir(const std::string& name) {
 
 std::vector<std::string> ImporterExts(const TIconIO& io) {
     std::vector<std::string> out;
-    for (int i = 0; i < io.ImporterCount(); ++i) out.push_back(io.Importers(i).Ext);
+    for (int i = 0; i < io.ImporterCount(); ++i)
+        out.push_back(io.Importers(i).Ext);
     return out;
 }
 
 std::vector<std::string> ExporterExts(const TIconIO& io) {
     std::vector<std::string> out;
-    for (int i = 0; i < io.ExporterCount(); ++i) out.push_back(io.Exporters(i).Ext);
+    for (int i = 0; i < io.ExporterCount(); ++i)
+        out.push_back(io.Exporters(i).Ext);
     return out;
 }
 
 TIconIO& Registry() {
     static TIconIO io;
-    if (io.ImporterCount() == 0) io.Initialize((fs::path(testing::TempDir()) / "iconio-settings.ini").string());
+    if (io.ImporterCount() == 0)
+        io.Initialize((fs::path(testing::TempDir()) / "iconio-settings.ini").string());
     return io;
 }
 
 // One icon with pages of the given sizes and depths; each page has a distinct pattern and a
 // transparent top row.
-std::unique_ptr<TQvIcon> IconWithPages(const std::string& name, std::vector<std::pair<int, int>> sizesAndBits) {
+std::unique_ptr<TQvIcon> IconWithPages(const std::string& name,
+                                       std::vector<std::pair<int, int>> sizesAndBits) {
     auto icon = std::make_unique<TQvIcon>();
     for (auto [size, bits] : sizesAndBits)
         icon->AddPage(test::MakePage({.Width = size, .Height = size, .Bits = bits}));
@@ -56,9 +60,10 @@ std::unique_ptr<TQvIcon> IconWithPages(const std::string& name, std::vector<std:
 
 TEST(IconIO, RegistersImportersAndExportersInTheirOrder) {
     const TIconIO& io = Registry();
-    const std::vector<std::string> importers = {
-        "",    "ICO", "CPL", "ICL", "ILB", "ANI", "BMP", "BW",  "EMF", "GIF", "JBG", "JPG", "PCD", "PCT", "PCX",
-        "PIC", "PIX", "PBM", "PNG", "PSD", "RAS", "RLA", "RLE", "SGI", "TGA", "TIF", "WMF", "XBM", "XPM"};
+    const std::vector<std::string> importers = {"",    "ICO", "CPL", "ICL", "ILB", "ANI", "BMP", "BW",
+                                                "EMF", "GIF", "JBG", "JPG", "PCD", "PCT", "PCX", "PIC",
+                                                "PIX", "PBM", "PNG", "PSD", "RAS", "RLA", "RLE", "SGI",
+                                                "TGA", "TIF", "WMF", "XBM", "XPM"};
     EXPECT_EQ(ImporterExts(io), importers);
     const std::vector<std::string> exporters = {"ICO", "ICL", "BMP", "JPG", "PCX", "PIC", "PIX", "PBM", "PNG",
                                                 "RAS", "RLA", "RLE", "SGI", "TGA", "TIF", "XBM", "XPM"};
@@ -66,7 +71,7 @@ TEST(IconIO, RegistersImportersAndExportersInTheirOrder) {
     EXPECT_EQ(io.ScreenCaptureImporter, &io.Importers(0));
     EXPECT_EQ(io.IclImporter, &io.Importers(3));
     EXPECT_EQ(io.IlbImporter, &io.Importers(4));
-    EXPECT_TRUE(io.Importers(9).Has(ioNumberedNames)); // GIF
+    EXPECT_TRUE(io.Importers(9).Has(ioNumberedNames));   // GIF
     EXPECT_FALSE(io.Importers(18).Has(ioNumberedNames)); // PNG
     EXPECT_TRUE(io.FindExporter("JPG")->Has(ioHasOptions));
     EXPECT_FALSE(io.FindExporter("BMP")->Has(ioHasOptions));
@@ -74,10 +79,13 @@ TEST(IconIO, RegistersImportersAndExportersInTheirOrder) {
 
 TEST(IconIO, FindsImportersAndExportersByExtension) {
     const TIconIO& io = Registry();
-    struct Case { const char* ext; const char* importer; };
-    const Case cases[] = {{"ico", "ICO"}, {"ICO", "ICO"}, {".ico", "ICO"}, {"cur", "ICO"}, {".CUR", "ICO"},
-                          {"dll", "ICL"}, {"exe", "ICL"}, {"cpl", "CPL"}, {"ocx", "CPL"}, {"jpeg", "JPG"},
-                          {"tiff", "TIF"}, {"pgm", "PBM"}, {"apm", "WMF"}, {"dib", "BMP"}};
+    struct Case {
+        const char* ext;
+        const char* importer;
+    };
+    const Case cases[] = {{"ico", "ICO"},  {"ICO", "ICO"}, {".ico", "ICO"}, {"cur", "ICO"}, {".CUR", "ICO"},
+                          {"dll", "ICL"},  {"exe", "ICL"}, {"cpl", "CPL"},  {"ocx", "CPL"}, {"jpeg", "JPG"},
+                          {"tiff", "TIF"}, {"pgm", "PBM"}, {"apm", "WMF"},  {"dib", "BMP"}};
     for (auto c : cases) {
         TIconImport* importer = io.FindImporter(c.ext);
         ASSERT_NE(importer, nullptr) << c.ext;
@@ -94,10 +102,11 @@ TEST(IconIO, FindsImportersAndExportersByExtension) {
 TEST(IconIO, BuildsTheOpenDialogFilters) {
     const TIconIO& io = Registry();
     std::string patterns;
-    EXPECT_EQ(io.GetFilter(fkIconSources, nullptr, patterns),
-              "All support files|*.ICO;*.CUR;*.CPL;*.OCX;*.ICL;*.DLL;*.EXE;*.ILB|Icon (*.ICO,*.CUR)|*.ICO;*.CUR|"
-              "Application, Library (*.CPL,*.OCX)|*.CPL;*.OCX|Icon Library (*.ICL,*.DLL,*.EXE)|*.ICL;*.DLL;*.EXE|"
-              "Lumakeep Library (*.ILB)|*.ILB");
+    EXPECT_EQ(
+        io.GetFilter(fkIconSources, nullptr, patterns),
+        "All support files|*.ICO;*.CUR;*.CPL;*.OCX;*.ICL;*.DLL;*.EXE;*.ILB|Icon (*.ICO,*.CUR)|*.ICO;*.CUR|"
+        "Application, Library (*.CPL,*.OCX)|*.CPL;*.OCX|Icon Library (*.ICL,*.DLL,*.EXE)|*.ICL;*.DLL;*.EXE|"
+        "Lumakeep Library (*.ILB)|*.ILB");
     EXPECT_EQ(patterns, "*.ICO;*.CUR;*.CPL;*.OCX;*.ICL;*.DLL;*.EXE;*.ILB");
     EXPECT_EQ(io.GetFilter(fkAll, io.FindImporter("ilb"), patterns), "Lumakeep Library (*.ILB)|*.ILB");
     EXPECT_EQ(io.GetFilter(fkImages, io.FindImporter("ilb"), patterns), "");
@@ -152,11 +161,13 @@ TEST(ExportNames, FollowTheNamingRule) {
     std::ofstream(first) << "x";
     EXPECT_EQ(MakeExportFileName(*icon, dir.string(), "Page", "BMP", 1, 2),
               (dir / "MyIcon!_32_32_256_1.BMP").string());
-    EXPECT_EQ(MakeExportFileName(*icon, dir.string() + "/", "Page", ".bmp", 1, 9), (dir / "MyIcon!.bmp").string());
+    EXPECT_EQ(MakeExportFileName(*icon, dir.string() + "/", "Page", ".bmp", 1, 9),
+              (dir / "MyIcon!.bmp").string());
 
     auto unnamed = IconWithPages(" \x01\x81 ", {{32, 8}}); // spaces and control characters only
     EXPECT_EQ(MakeExportFileName(*unnamed, dir.string(), "Page", "ico", 1, -1), (dir / "Page1.ico").string());
-    EXPECT_EQ(MakeExportFileName(*unnamed, dir.string(), "Page", "BMP", 1, 0), (dir / "Page1_32_32_256.BMP").string());
+    EXPECT_EQ(MakeExportFileName(*unnamed, dir.string(), "Page", "BMP", 1, 0),
+              (dir / "Page1_32_32_256.BMP").string());
     EXPECT_EQ(CleanExportName("a\\b/c:d*e?f'g\"h<i>j|k l~"), "abcdefghijkl~");
 }
 
@@ -168,8 +179,12 @@ TEST(Exporters, BmpWritesOneFilePerPageAtTheChosenDepths) {
     int exported = -1;
     ASSERT_TRUE(bmp->Export(list, {0}, false, 0, 0, dir.string(), "lib", exported)) << bmp->LastError;
     EXPECT_EQ(exported, 1);
-    struct Want { const char* file; int bits; };
-    for (auto w : {Want{"name_16_16_16.BMP", 4}, Want{"name_32_32_256.BMP", 8}, Want{"name_48_48_XP.BMP", 24}}) {
+    struct Want {
+        const char* file;
+        int bits;
+    };
+    for (auto w :
+         {Want{"name_16_16_16.BMP", 4}, Want{"name_32_32_256.BMP", 8}, Want{"name_48_48_XP.BMP", 24}}) {
         TISeeBitmap loaded;
         loaded.LoadFromFile((dir / w.file).string());
         ASSERT_FALSE(loaded.Empty()) << w.file << ": " << loaded.LastError;
@@ -200,7 +215,8 @@ TEST(Exporters, PngPageHasThePixelsOfThePageDrawnOnWhite) {
     int w = 16, h = 16, bits = 24;
     icon.DrawPage(expected.Canvas(), Rect(0, 0, 16, 16), w, h, bits, false);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) ASSERT_EQ(loaded.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(loaded.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
     EXPECT_EQ(loaded.GetPixel(0, 0), clWhite);
     EXPECT_NE(loaded.GetPixel(4, 0), clWhite);
 }
@@ -208,7 +224,8 @@ TEST(Exporters, PngPageHasThePixelsOfThePageDrawnOnWhite) {
 TEST(Exporters, StopAtTheFirstFailureKeepingWhatWasWritten) {
     // A folder so deep that a file named after a long icon name passes the 4096-byte path limit.
     fs::path dir = FreshDir("fail");
-    for (int level = 0; level < 16; ++level) dir /= std::string(240, 'd');
+    for (int level = 0; level < 16; ++level)
+        dir /= std::string(240, 'd');
     fs::create_directories(dir);
     TQvIconList list;
     list.Add(IconWithPages("first", {{16, 8}}));
@@ -258,7 +275,8 @@ TEST(Importers, ControlPanelFilesGiveASmallAndALargeSixteenColourPagePerGroup) {
     TIconIO& io = Registry();
     ASSERT_TRUE(io.ImportFile(list, cpl, count)) << io.LastError;
     ASSERT_EQ(count, 2);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(list.Items(i).Name(), "panel");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(list.Items(i).Name(), "panel");
     const TQvIcon& first = list.Items(0);
     ASSERT_EQ(first.PageCount(), 2);
     EXPECT_EQ(first.PageInfo(0).Width, 16);

@@ -1,13 +1,12 @@
 // TIconIO::ImportFile on what is not a plain picture file: pipes, devices, folders and missing
 // files are refused before any importer opens them; and a large picture becomes the same page
 // whether it is decoded whole or fitted while it is read.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "formats/TempDir.h"
 #include "icon/uIconList.h"
@@ -35,8 +34,8 @@ TEST(ImportFile, RefusesWhatIsNotARegularFileAtOnce) {
         std::string file, reason;
     };
     const Case cases[] = {
-        {dir / "pipe.png", "not a regular file"}, {dir / "pipe.ico", "not a regular file"},
-        {dir / "zero.png", "not a regular file"}, {dir / "folder.gif", "is a folder, not a file"},
+        {dir / "pipe.png", "not a regular file"},           {dir / "pipe.ico", "not a regular file"},
+        {dir / "zero.png", "not a regular file"},           {dir / "folder.gif", "is a folder, not a file"},
         {dir / "missing.jpg", "No such file or directory"},
     };
     for (const Case& c : cases) {

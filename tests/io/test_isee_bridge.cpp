@@ -1,12 +1,12 @@
 // The codec bridge's own logic: the format table and its lookups, messages, assignment, and the
 // records it builds and reads, checked through test formats whose entry points record what the
 // bridge hands them.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "io/ISee.h"
 
@@ -17,18 +17,18 @@ namespace {
 
 // A bridge with test formats added after the 26 real ones.
 class TestBridge : public TISeeBitmap {
-public:
+  public:
     using TISeeBitmap::RegisterFormat;
     int changes = 0;
 
-protected:
+  protected:
     void Changed() override { ++changes; }
 };
 
 fs::path TempDir() {
-    fs::path dir = fs::temp_directory_path() /
-                   ("isee_bridge_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir =
+        fs::temp_directory_path() / ("isee_bridge_" + std::to_string(::getpid()) + "_" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -81,7 +81,8 @@ const Row kTable[] = {
 
 std::string Join(const TISeeImageIO& f) {
     std::string s;
-    for (int i = 0; i < f.ExtraCount; ++i) s += (i ? "," : "") + f.ExtraExts[std::size_t(i)];
+    for (int i = 0; i < f.ExtraCount; ++i)
+        s += (i ? "," : "") + f.ExtraExts[std::size_t(i)];
     return s;
 }
 
@@ -125,11 +126,20 @@ TEST(ISeeTable, GetSaveInfoFindsMainAndFurtherExtensionsInAnyForm) {
         const char* depths;
         int defaultBits;
     } cases[] = {
-        {"TIF", true, "1,4,8,24", 24},   {".tif", true, "1,4,8,24", 24}, {"TIFF", true, "1,4,8,24", 24},
-        {".TiFf", true, "1,4,8,24", 24}, {"dib", true, "1,4,8,16,24,32", 32},
-        {"ppm", true, "1,8,24", 24},     {"Rgba", true, "24", 24},       {"mask", true, "24", 24},
-        {"gif", true, "", 32},           {"xbm", true, "1", 1},          {"XYZ", false, "", 0},
-        {"", false, "", 0},              {".", false, "", 0},            {"TI", false, "", 0},
+        {"TIF", true, "1,4,8,24", 24},
+        {".tif", true, "1,4,8,24", 24},
+        {"TIFF", true, "1,4,8,24", 24},
+        {".TiFf", true, "1,4,8,24", 24},
+        {"dib", true, "1,4,8,16,24,32", 32},
+        {"ppm", true, "1,8,24", 24},
+        {"Rgba", true, "24", 24},
+        {"mask", true, "24", 24},
+        {"gif", true, "", 32},
+        {"xbm", true, "1", 1},
+        {"XYZ", false, "", 0},
+        {"", false, "", 0},
+        {".", false, "", 0},
+        {"TI", false, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ext);
@@ -147,7 +157,8 @@ TEST(ISeeTable, PixelFormatForDepthIsTheFixedMapping) {
     const TPixelFormat expected[] = {TPixelFormat::pf1bit,  TPixelFormat::pf24bit, TPixelFormat::pf4bit,
                                      TPixelFormat::pf8bit,  TPixelFormat::pf16bit, TPixelFormat::pf24bit,
                                      TPixelFormat::pf24bit, TPixelFormat::pf24bit};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(PixelFormatForDepth(i), expected[i]) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(PixelFormatForDepth(i), expected[i]) << i;
     EXPECT_EQ(PixelFormatForDepth(-1), TPixelFormat::pf24bit);
 }
 
@@ -162,7 +173,8 @@ TEST(ISeeTable, ErrorTextsByCode) {
                            "Not support this command.",
                            "Not support this file type.",
                            "Unknown error."};
-    for (int code = 0; code <= 9; ++code) EXPECT_EQ(ISeeErrorText(code), texts[code]) << code;
+    for (int code = 0; code <= 9; ++code)
+        EXPECT_EQ(ISeeErrorText(code), texts[code]) << code;
     EXPECT_EQ(ISeeErrorText(-1), "Unknown error.");
 }
 
@@ -262,7 +274,8 @@ int RecordingSave(const char* filename, LPINFOSTR info, LPSAVESTR save) {
         std::size_t brow = ((b->width * b->bitcount + 31) / 32) * 4;
         auto* btop = static_cast<std::uint8_t*>(b->pp_line_addr[0]);
         s.blocks.push_back({b->number, b->width, b->height, b->left, b->top, b->frame0, b->frame1, b->frame2,
-                            b->prev == prev && b->parents == info, std::vector<std::uint8_t>(btop, btop + brow)});
+                            b->prev == prev && b->parents == info,
+                            std::vector<std::uint8_t>(btop, btop + brow)});
     }
     s.param = save->para_value[0];
     // Writes part of a file, then reports the result the test asked for.
@@ -279,8 +292,8 @@ TEST(ISeeSave, SingleImageRecordRowsAndParameters) {
     b.RegisterFormat("ONE", "test single", false, nullptr, RecordingSave, DepthBit(5), 5);
     b.SetPixelFormat(TPixelFormat::pf24bit);
     b.SetSize(3, 2);
-    b.SetPixel(0, 0, RGB(10, 20, 30));  // top row
-    b.SetPixel(0, 1, RGB(40, 50, 60));  // bottom row
+    b.SetPixel(0, 0, RGB(10, 20, 30)); // top row
+    b.SetPixel(0, 1, RGB(40, 50, 60)); // bottom row
     b.Info0 = 1, b.Info1 = 2, b.Info2 = 3, b.Info3 = 4;
     b.Transparent = true;
     b.TransparentColor = RGB(1, 2, 3);
@@ -295,7 +308,8 @@ TEST(ISeeSave, SingleImageRecordRowsAndParameters) {
     EXPECT_TRUE(g_saved.play.empty()); // single-image formats get no play order
     EXPECT_TRUE(g_saved.blocks.empty());
     EXPECT_EQ(g_saved.colorkey, RGB(1, 2, 3));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(g_saved.info[i], std::uint32_t(i + 1));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(g_saved.info[i], std::uint32_t(i + 1));
     // Row-address entry 0 is the top row whatever the order in memory.
     EXPECT_EQ((std::vector<std::uint8_t>(g_saved.topRow.begin(), g_saved.topRow.begin() + 3)),
               (std::vector<std::uint8_t>{30, 20, 10}));
@@ -315,9 +329,7 @@ TEST(ISeeSave, FailedSaveKeepsTheOldFileAndLeavesNoTemporary) {
     TestBridge b;
     b.RegisterFormat("ONE", "test single", false, nullptr, RecordingSave, DepthBit(5), 5);
     b.SetSize(2, 2);
-    {
-        std::ofstream(dir / "keep.one") << "good file";
-    }
+    { std::ofstream(dir / "keep.one") << "good file"; }
     g_saveResult = ER_MEMORYERR;
     EXPECT_FALSE(b.SaveAs("ONE", (dir / "keep.one").string()));
     EXPECT_EQ(b.LastError, "Out of system resource.");
@@ -340,7 +352,8 @@ TEST(ISeeSave, MultiImageChain) {
     b.RegisterFormat("MUL", "test multi", true, nullptr, RecordingSave, DepthBit(3), 3);
     b.SetPixelFormat(TPixelFormat::pf8bit);
     b.SetSize(4, 4);
-    for (int i = 0; i < 3; ++i) b.PlayOrder.Add(std::uint32_t(2 - i));
+    for (int i = 0; i < 3; ++i)
+        b.PlayOrder.Add(std::uint32_t(2 - i));
     for (int i = 0; i < 2; ++i) {
         TISeeSubImage& e = b.SubImages.Add();
         e.Left = 10 + i;
@@ -419,14 +432,18 @@ int FakeLoad(const char*, LPINFOSTR info) {
         b->pp_line_addr[0] = bits;
         b->parents = info;
         b->prev = prev;
-        if (prev) prev->next = b;
-        else info->psubimg = b;
+        if (prev)
+            prev->next = b;
+        else
+            info->psubimg = b;
         prev = b;
     }
     return ER_SUCCESS;
 }
 
-int FailingLoad(const char*, LPINFOSTR info) { return 9; }
+int FailingLoad(const char*, LPINFOSTR info) {
+    return 9;
+}
 
 TEST(ISeeLoad, RecordBecomesBitmapExtraImagesAndPlayOrder) {
     TestBridge b;
@@ -498,8 +515,7 @@ TEST(ISeeLoad, RecordBecomesBitmapExtraImagesAndPlayOrder) {
 }
 
 // A 1 x 1 picture at 32 bits whose fourth byte is 0x40: with an alpha mask when `alphaMask`.
-template <bool alphaMask>
-int ThirtyTwoBitLoad(const char*, LPINFOSTR info) {
+template <bool alphaMask> int ThirtyTwoBitLoad(const char*, LPINFOSTR info) {
     info->width = info->height = 1;
     info->bitcount = 32;
     info->order = ORDER_TOPDOWN;

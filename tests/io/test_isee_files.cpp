@@ -1,12 +1,12 @@
 // The codec bridge over real files: depth normalisation on load, multi-frame GIFs, save
 // parameters, and a save-then-load round trip for every writable format at every depth.
-#include <gtest/gtest.h>
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
+#include <png.h>
 
 #include "io/ISee.h"
 
@@ -36,7 +36,9 @@ std::string ReadText(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-int Shell(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()); }
+int Shell(const std::string& command) {
+    return std::system((command + " 2>/dev/null").c_str());
+}
 
 // Writes a palette PNG of 2 bits per pixel with libpng: 5 x 3 pixels, index (x + y) % 4.
 bool WriteTwoBitPng(const fs::path& p, const png_color (&colors)[4]) {
@@ -56,7 +58,8 @@ bool WriteTwoBitPng(const fs::path& p, const png_color (&colors)[4]) {
     png_write_info(png, info);
     for (int y = 0; y < 3; ++y) {
         png_byte row[2] = {0, 0};
-        for (int x = 0; x < 5; ++x) row[x / 4] |= png_byte(((x + y) % 4) << (6 - 2 * (x % 4)));
+        for (int x = 0; x < 5; ++x)
+            row[x / 4] |= png_byte(((x + y) % 4) << (6 - 2 * (x % 4)));
         png_write_row(png, row);
     }
     png_write_end(png, nullptr);
@@ -85,7 +88,8 @@ TEST(ISeeFiles, TwoBitPngLoadsAsFourBitBitmap) {
 
 // A BMP file: 40-byte header, bit-field masks when given, then the rows bottom-up.
 std::vector<std::uint8_t> Bmp(int width, int height, int bits, std::uint32_t compression,
-                              const std::vector<std::uint32_t>& masks, const std::vector<std::uint8_t>& rows) {
+                              const std::vector<std::uint32_t>& masks,
+                              const std::vector<std::uint8_t>& rows) {
     std::vector<std::uint8_t> out;
     auto u16 = [&](std::uint32_t v) { out.push_back(std::uint8_t(v)), out.push_back(std::uint8_t(v >> 8)); };
     auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
@@ -94,7 +98,8 @@ std::vector<std::uint8_t> Bmp(int width, int height, int bits, std::uint32_t com
     u32(offset + std::uint32_t(rows.size())), u32(0), u32(offset);
     u32(40), u32(std::uint32_t(width)), u32(std::uint32_t(height)), u16(1), u16(std::uint32_t(bits));
     u32(compression), u32(std::uint32_t(rows.size())), u32(2835), u32(2835), u32(0), u32(0);
-    for (auto m : masks) u32(m);
+    for (auto m : masks)
+        u32(m);
     out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }
@@ -128,7 +133,8 @@ TEST(ISeeFiles, GifWithThreeFramesGivesTwoExtraImages) {
     fs::path dir = TempDir();
     fs::path gif = dir / "anim.gif";
     ASSERT_EQ(Shell("convert -size 6x5 xc:red \\( -size 3x2 xc:blue -repage +2+1 \\) "
-                  "\\( -size 2x2 xc:lime -repage +4+3 \\) -set delay 7 '" + gif.string() + "'"),
+                    "\\( -size 2x2 xc:lime -repage +4+3 \\) -set delay 7 '" +
+                    gif.string() + "'"),
               0);
     TISeeBitmap b;
     b.LoadFromFile(gif.string());
@@ -158,9 +164,9 @@ TEST(ISeeFiles, GifWithThreeFramesGivesTwoExtraImages) {
 struct RoundTrip {
     const char* ext;
     int bits;
-    bool grey = false;    // the format's form at this depth is grey (PGM, 8-bit JPEG)
-    int tolerance = 0;    // largest channel difference allowed (lossy formats)
-    int option = 0;       // PnmStoredType / TiffCompress / JpegQuality when non-zero
+    bool grey = false; // the format's form at this depth is grey (PGM, 8-bit JPEG)
+    int tolerance = 0; // largest channel difference allowed (lossy formats)
+    int option = 0;    // PnmStoredType / TiffCompress / JpegQuality when non-zero
 };
 
 void PrintTo(const RoundTrip& rt, std::ostream* os) {
@@ -181,14 +187,20 @@ TBitmap SourceImage(const RoundTrip& rt, int w, int h) {
         for (int x = 0; x < w; ++x) {
             TColor c;
             int i = x + y * w;
-            if (rt.bits == 1) c = ((x / 2 + y) % 2) ? clWhite : clBlack;
-            else if (rt.bits == 4) c = RGB(std::uint8_t((i % 16) * 17), std::uint8_t(255 - (i % 16) * 13), std::uint8_t((i % 16) * 5));
+            if (rt.bits == 1)
+                c = ((x / 2 + y) % 2) ? clWhite : clBlack;
+            else if (rt.bits == 4)
+                c = RGB(std::uint8_t((i % 16) * 17), std::uint8_t(255 - (i % 16) * 13),
+                        std::uint8_t((i % 16) * 5));
             else if (rt.bits == 8 && rt.grey) {
                 std::uint8_t g = std::uint8_t(rt.tolerance ? (x + y) * 4 : (i * 7) % 256);
                 c = RGB(g, g, g);
-            } else if (rt.bits == 8) c = RGB(std::uint8_t((i % 200) * 3), std::uint8_t((i % 200) * 11), std::uint8_t(i % 200));
-            else if (rt.tolerance) c = RGB(std::uint8_t(x * 8), std::uint8_t(y * 8), 128);
-            else c = RGB(std::uint8_t(x * 19 + y), std::uint8_t(y * 23 + 1), std::uint8_t((x * y * 7) % 256));
+            } else if (rt.bits == 8)
+                c = RGB(std::uint8_t((i % 200) * 3), std::uint8_t((i % 200) * 11), std::uint8_t(i % 200));
+            else if (rt.tolerance)
+                c = RGB(std::uint8_t(x * 8), std::uint8_t(y * 8), 128);
+            else
+                c = RGB(std::uint8_t(x * 19 + y), std::uint8_t(y * 23 + 1), std::uint8_t((x * y * 7) % 256));
             src.SetPixel(x, y, c);
         }
     src.SetPixelFormat(PixelFormatForBits(rt.bits));
@@ -248,11 +260,10 @@ INSTANTIATE_TEST_SUITE_P(
     AllWritableFormats, ISeeRoundTrip,
     ::testing::Values(RoundTrip{"BMP", 1}, RoundTrip{"BMP", 4}, RoundTrip{"BMP", 8}, RoundTrip{"BMP", 16},
                       RoundTrip{"BMP", 24}, RoundTrip{"BMP", 32}, RoundTrip{"DIB", 24},
-                      RoundTrip{"JPG", 8, true, 12}, RoundTrip{"JPG", 24, false, 12},
-                      RoundTrip{"PCX", 1}, RoundTrip{"PCX", 4}, RoundTrip{"PCX", 8}, RoundTrip{"PCX", 24},
-                      RoundTrip{"PIC", 24}, RoundTrip{"PIX", 24},
-                      RoundTrip{"PBM", 1}, RoundTrip{"PBM", 8, true}, RoundTrip{"PBM", 24},
-                      RoundTrip{"PBM", 1, false, 0, 1}, RoundTrip{"PBM", 8, true, 0, 1},
+                      RoundTrip{"JPG", 8, true, 12}, RoundTrip{"JPG", 24, false, 12}, RoundTrip{"PCX", 1},
+                      RoundTrip{"PCX", 4}, RoundTrip{"PCX", 8}, RoundTrip{"PCX", 24}, RoundTrip{"PIC", 24},
+                      RoundTrip{"PIX", 24}, RoundTrip{"PBM", 1}, RoundTrip{"PBM", 8, true},
+                      RoundTrip{"PBM", 24}, RoundTrip{"PBM", 1, false, 0, 1}, RoundTrip{"PBM", 8, true, 0, 1},
                       RoundTrip{"PBM", 24, false, 0, 1},
                       // PNG's 2-bit depth has no bitmap pixel format; loading 2-bit PNGs is tested above.
                       RoundTrip{"PNG", 1}, RoundTrip{"PNG", 4}, RoundTrip{"PNG", 8}, RoundTrip{"PNG", 24},
@@ -302,9 +313,7 @@ TEST(ISeeFiles, SaveParametersReachTheFile) {
 TEST(ISeeFiles, SaveReplacesAnExistingFileWhole) {
     fs::path dir = TempDir();
     std::string file = (dir / "x.bmp").string();
-    {
-        std::ofstream(file) << std::string(100000, 'x');
-    }
+    { std::ofstream(file) << std::string(100000, 'x'); }
     fs::permissions(file, fs::perms(0640));
     TISeeBitmap b(3, 2);
     b.SetPixel(2, 1, RGB(1, 2, 3));

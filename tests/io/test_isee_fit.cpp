@@ -2,9 +2,9 @@
 // that decode row by row (PNG, TIFF, JPEG) the same picture that loading it whole and scaling it
 // down gives (with its alpha, colours weighted by it); the rest, and pictures that already fit,
 // load whole.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include "formats/TempDir.h"
 #include "io/ISee.h"
@@ -23,8 +23,9 @@ TISeeBitmap* Paint(TISeeBitmap& b, int w, int h, TPixelFormat pf) {
         for (int x = 0; x < w; ++x) {
             const bool edge = (x / 17 + y / 13) % 5 == 0;
             const std::uint32_t a = std::uint32_t((x * 7 + y) % 256);
-            b.SetPixelARGB(x, y, (a << 24) | (std::uint32_t(edge ? 255 : x * 255 / w) << 16) |
-                                     (std::uint32_t(y * 255 / h) << 8) | std::uint32_t((x + y) & 0xFF));
+            b.SetPixelARGB(x, y,
+                           (a << 24) | (std::uint32_t(edge ? 255 : x * 255 / w) << 16) |
+                               (std::uint32_t(y * 255 / h) << 8) | std::uint32_t((x + y) & 0xFF));
         }
     b.SetPixelFormat(pf);
     return &b;
@@ -40,8 +41,10 @@ std::vector<std::uint8_t> WholeThenReduced(const std::string& file, int& w, int&
     channels = whole.PixelFormat() == TPixelFormat::pf32bit ? 4 : 3;
     std::vector<std::uint8_t> out(std::size_t(w) * h * channels);
     auto rowAt = [&](int y) { return out.data() + std::size_t(y) * w * channels; };
-    if (channels == 4) pixel::ReduceToBgra(whole, w, h, rowAt);
-    else pixel::ReduceToBgr(whole, w, h, rowAt);
+    if (channels == 4)
+        pixel::ReduceToBgra(whole, w, h, rowAt);
+    else
+        pixel::ReduceToBgr(whole, w, h, rowAt);
     return out;
 }
 
@@ -57,11 +60,13 @@ struct Case {
     const char* ext;
     TPixelFormat pf;
     int w, h;
-    bool fitted;   // the codec fits the picture while decoding; else it loads whole
-    int worst;     // the largest difference of a channel from the whole picture reduced
-    double mean;   // and the mean difference
+    bool fitted; // the codec fits the picture while decoding; else it loads whole
+    int worst;   // the largest difference of a channel from the whole picture reduced
+    double mean; // and the mean difference
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.ext << " " << c.w << "x" << c.h << ", " << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.ext << " " << c.w << "x" << c.h << ", " << c.name;
+}
 
 class FittedLoad : public ::testing::TestWithParam<Case> {};
 

@@ -1,9 +1,9 @@
 // Saving images through the codec bridge keeps what a save through TAtomicFile keeps: a link
 // stays a link, the file it leads to is replaced and keeps its owner, group and mode.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

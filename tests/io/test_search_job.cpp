@@ -1,15 +1,15 @@
 // The folder job and the file-list job: what is entered, counted, skipped and kept on cancel.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "io/uSearchJob.h"
 #include "icon/PageBuilder.h"
 #include "icon/uIconList.h"
 #include "io/uIconIO.h"
+#include "io/uSearchJob.h"
 
 using namespace vellorin;
 namespace fs = std::filesystem;
@@ -18,7 +18,8 @@ namespace {
 
 TIconIO& Registry() {
     static TIconIO io;
-    if (io.ImporterCount() == 0) io.Initialize((fs::path(testing::TempDir()) / "search-settings.ini").string());
+    if (io.ImporterCount() == 0)
+        io.Initialize((fs::path(testing::TempDir()) / "search-settings.ini").string());
     return io;
 }
 
@@ -50,7 +51,7 @@ fs::path MakeTree(const std::string& name) {
 }
 
 class CountingProgress : public TSearchProgress {
-public:
+  public:
     int Steps = 0;
     int CancelAfter = -1;
     std::vector<std::string> Failures; // "folder: reason"
@@ -85,7 +86,8 @@ TEST(FolderJob, RecursionEntersSubFoldersButNotHiddenOnesOrLinks) {
     EXPECT_EQ(counts.Folders, 3); // root, sub, sub/deeper
     EXPECT_EQ(counts.Icons, 4);   // a, .hidden, b, c; not .secret/d
     std::vector<std::string> names;
-    for (int i = 0; i < target.Count(); ++i) names.push_back(target.Items(i).Name());
+    for (int i = 0; i < target.Count(); ++i)
+        names.push_back(target.Items(i).Name());
     EXPECT_EQ(names, (std::vector<std::string>{".hidden", "a", "b", "c"}));
     EXPECT_TRUE(progress.Failures.empty());
 }

@@ -1,9 +1,9 @@
 // The bitmap's pixel store: sizes and caps, pixel access, conversions between formats, palettes
 // and device-independent bits in and out.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <type_traits>
+
+#include <gtest/gtest.h>
 
 #include "platform/TBitmap.h"
 
@@ -281,8 +281,8 @@ const TPixelFormat kAllFormats[] = {TPixelFormat::pf1bit,  TPixelFormat::pf4bit,
 // written from the bitmap carry it).
 TEST(Bitmap, ConversionToDirectColourMatchesStoringEachPixel) {
     for (TPixelFormat from : kAllFormats)
-        for (TPixelFormat to : {TPixelFormat::pf15bit, TPixelFormat::pf16bit, TPixelFormat::pf24bit,
-                                TPixelFormat::pf32bit}) {
+        for (TPixelFormat to :
+             {TPixelFormat::pf15bit, TPixelFormat::pf16bit, TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
             TBitmap src = WithColours(300, 5, 3);
             src.SetPixelFormat(from);
             if (from == TPixelFormat::pf32bit) src.SetPixelARGB(1, 1, 0x80402010u);
@@ -309,17 +309,20 @@ TEST(Bitmap, AdoptedPixelsEqualTheSameRowsDrawn) {
         TPixelFormat pf;
         std::size_t colours;
     };
-    for (Case c : {Case{TPixelFormat::pf4bit, 16}, Case{TPixelFormat::pf4bit, 3}, Case{TPixelFormat::pf8bit, 256},
-                   Case{TPixelFormat::pf8bit, 5}, Case{TPixelFormat::pf24bit, 0}, Case{TPixelFormat::pf32bit, 0}}) {
+    for (Case c :
+         {Case{TPixelFormat::pf4bit, 16}, Case{TPixelFormat::pf4bit, 3}, Case{TPixelFormat::pf8bit, 256},
+          Case{TPixelFormat::pf8bit, 5}, Case{TPixelFormat::pf24bit, 0}, Case{TPixelFormat::pf32bit, 0}}) {
         const int w = 7, h = 3, bits = BitsOf(c.pf);
         const std::size_t row = std::size_t(TDibDescription::RowBytes(w, bits));
         TDibDescription d;
         d.Width = w, d.Height = -h, d.BitCount = bits;
         for (std::size_t i = 0; i < c.colours; ++i)
-            d.Colors.push_back(TRGBQuad{std::uint8_t(i * 40), std::uint8_t(200 - i), std::uint8_t(i * 7 + 1), 0});
+            d.Colors.push_back(
+                TRGBQuad{std::uint8_t(i * 40), std::uint8_t(200 - i), std::uint8_t(i * 7 + 1), 0});
         std::vector<std::uint8_t> rows(row * h);
-        for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = std::uint8_t(i * 37 + 11); // indexes past the table too
-        for (int y = 0; y < h; ++y) // padding as a decoder leaves it: zero
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = std::uint8_t(i * 37 + 11); // indexes past the table too
+        for (int y = 0; y < h; ++y)              // padding as a decoder leaves it: zero
             for (std::size_t i = std::size_t(w) * bits / 8 + (w * bits % 8 ? 1 : 0); i < row; ++i)
                 rows[std::size_t(y) * row + i] = 0;
 
@@ -334,7 +337,8 @@ TEST(Bitmap, AdoptedPixelsEqualTheSameRowsDrawn) {
         ASSERT_EQ(adopted.Palette(), drawn.Palette()) << bits << " bits, " << c.colours << " colours";
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                ASSERT_EQ(adopted.GetPixelARGB(x, y), drawn.GetPixelARGB(x, y)) << bits << " " << x << "," << y;
+                ASSERT_EQ(adopted.GetPixelARGB(x, y), drawn.GetPixelARGB(x, y))
+                    << bits << " " << x << "," << y;
     }
     TBitmap b;
     EXPECT_FALSE(b.AdoptPixels(4, 4, TPixelFormat::pf24bit, {}, TPixelBuffer::Allocate(10))); // too short

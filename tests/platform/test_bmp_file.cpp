@@ -56,7 +56,8 @@ TEST(BmpFile, SavedFilesKeepTheDepthTheColourTableAndTheRows) {
             EXPECT_TRUE(a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue) << i;
         }
         for (int y = 0; y < src.Height(); ++y)
-            ASSERT_TRUE(std::equal(src.ScanLine(y), src.ScanLine(y) + src.RowBytes(), dib::Row(bits, layout, y)))
+            ASSERT_TRUE(
+                std::equal(src.ScanLine(y), src.ScanLine(y) + src.RowBytes(), dib::Row(bits, layout, y)))
                 << BitsOf(pf) << " bits, row " << y;
     }
 }

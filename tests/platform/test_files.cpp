@@ -29,7 +29,8 @@ using fixtures::TempDir;
 // Names in the folder, sorted, for "nothing else was left behind".
 std::vector<std::string> NamesIn(const TempDir& dir) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -41,10 +42,13 @@ std::string Slurp(const std::string& p) {
     return s.str();
 }
 
-void Put(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void Put(const std::string& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 bool Save(const std::string& target, const std::string& text) {
-    return WriteFileAtomically(target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return WriteFileAtomically(target,
+                               std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 // A read that blocks would hang the test run; this ends it with a failure instead.
@@ -105,7 +109,8 @@ TEST(ReadFile, WholeFileAndEmptyFile) {
 TEST(FileSource, RangesMatchTheBytes) {
     TempDir dir;
     std::string text(1000, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7 + i / 256);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>(i * 7 + i / 256);
     Put(dir / "a.bin", text);
     TFileSource file(/*blockSize=*/16, /*blockCount=*/4);
     ASSERT_TRUE(file.Open(dir / "a.bin"));
@@ -113,9 +118,9 @@ TEST(FileSource, RangesMatchTheBytes) {
     const struct {
         std::uint64_t Offset, Length;
         bool Inside;
-    } cases[] = {{0, 16, true},  {3, 5, true},     {15, 2, true},    {10, 40, true}, {100, 500, true},
-                 {0, 1000, true}, {990, 10, true}, {1000, 0, true},  {3, 5, true},   {990, 11, false},
-                 {1001, 0, false}, {~0ull, 2, false}};
+    } cases[] = {{0, 16, true},    {3, 5, true},     {15, 2, true},    {10, 40, true},
+                 {100, 500, true}, {0, 1000, true},  {990, 10, true},  {1000, 0, true},
+                 {3, 5, true},     {990, 11, false}, {1001, 0, false}, {~0ull, 2, false}};
     for (const auto& c : cases) {
         std::span<const std::uint8_t> out;
         EXPECT_EQ(file.Read(c.Offset, c.Length, out), c.Inside) << c.Offset << "+" << c.Length;
@@ -130,7 +135,9 @@ struct ChangeCase {
     const char* Label;
     TChange Change;
 };
-void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.Label; }
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.Label;
+}
 
 class ReadWhileChanging : public ::testing::TestWithParam<ChangeCase> {};
 
@@ -160,7 +167,8 @@ TEST_P(ReadWhileChanging, IsRefusedWithTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadWhileChanging,
-                         ::testing::Values(ChangeCase{"Shrinks", TChange::Shrink}, ChangeCase{"Grows", TChange::Grow},
+                         ::testing::Values(ChangeCase{"Shrinks", TChange::Shrink},
+                                           ChangeCase{"Grows", TChange::Grow},
                                            ChangeCase{"RewrittenInPlace", TChange::Rewrite}),
                          [](const auto& info) { return std::string(info.param.Label); });
 
@@ -188,12 +196,15 @@ TEST(ReadFile, WhatIsNoRegularFileIsRefusedAtOnce) {
 
 struct LinkCase {
     const char* Label;
-    std::vector<std::pair<std::string, std::string>> Links; // link name, what it points to ("/": in the folder)
-    std::string Saved;                                      // the name saved to
-    std::string Replaced;                                   // the regular file that gets the bytes
+    std::vector<std::pair<std::string, std::string>>
+        Links;            // link name, what it points to ("/": in the folder)
+    std::string Saved;    // the name saved to
+    std::string Replaced; // the regular file that gets the bytes
     bool TargetExists;
 };
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.Label; }
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.Label;
+}
 
 class SaveThroughLink : public ::testing::TestWithParam<LinkCase> {};
 
@@ -202,8 +213,11 @@ TEST_P(SaveThroughLink, ReplacesTheFileTheLinkLeadsToAndKeepsTheLink) {
     const LinkCase& c = GetParam();
     fs::create_directory(dir / "real");
     if (c.TargetExists) Put(dir / c.Replaced, "old");
-    auto pointsTo = [&](const std::string& to) { return to.starts_with('/') ? dir.Path().string() + to : to; };
-    for (const auto& [link, to] : c.Links) fs::create_symlink(pointsTo(to), dir / link);
+    auto pointsTo = [&](const std::string& to) {
+        return to.starts_with('/') ? dir.Path().string() + to : to;
+    };
+    for (const auto& [link, to] : c.Links)
+        fs::create_symlink(pointsTo(to), dir / link);
     ASSERT_TRUE(Save(dir / c.Saved, "new"));
     for (const auto& [link, to] : c.Links) {
         EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
@@ -213,22 +227,21 @@ TEST_P(SaveThroughLink, ReplacesTheFileTheLinkLeadsToAndKeepsTheLink) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / c.Replaced)));
     // Nothing beside the links and the file: no temporary left in either folder.
     std::size_t entries = 0;
-    for (const auto& e : fs::recursive_directory_iterator(dir.Path())) entries += e.is_symlink() || !e.is_directory();
+    for (const auto& e : fs::recursive_directory_iterator(dir.Path()))
+        entries += e.is_symlink() || !e.is_directory();
     EXPECT_EQ(entries, c.Links.size() + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveThroughLink,
-    ::testing::Values(LinkCase{"Relative", {{"lib.icl", "real/lib.icl"}}, "lib.icl", "real/lib.icl", true},
-                      LinkCase{"Absolute", {{"lib.icl", "/real/lib.icl"}}, "lib.icl", "real/lib.icl", true},
-                      LinkCase{"ChainOfTwo",
-                               {{"a.icl", "b.icl"}, {"b.icl", "real/lib.icl"}},
-                               "a.icl",
-                               "real/lib.icl",
-                               true},
-                      LinkCase{"ThroughALinkedFolder", {{"dir", "real"}}, "dir/lib.icl", "real/lib.icl", true},
-                      LinkCase{"DanglingCreatesTheTarget", {{"lib.icl", "real/lib.icl"}}, "lib.icl", "real/lib.icl",
-                               false}),
+    ::testing::Values(
+        LinkCase{"Relative", {{"lib.icl", "real/lib.icl"}}, "lib.icl", "real/lib.icl", true},
+        LinkCase{"Absolute", {{"lib.icl", "/real/lib.icl"}}, "lib.icl", "real/lib.icl", true},
+        LinkCase{
+            "ChainOfTwo", {{"a.icl", "b.icl"}, {"b.icl", "real/lib.icl"}}, "a.icl", "real/lib.icl", true},
+        LinkCase{"ThroughALinkedFolder", {{"dir", "real"}}, "dir/lib.icl", "real/lib.icl", true},
+        LinkCase{
+            "DanglingCreatesTheTarget", {{"lib.icl", "real/lib.icl"}}, "lib.icl", "real/lib.icl", false}),
     [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(AtomicFile, LinksInALoopAreRefused) {

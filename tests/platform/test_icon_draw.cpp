@@ -32,7 +32,9 @@ struct DepthCase {
     std::vector<std::uint8_t> (*build)();
     int bits;
 };
-void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.bits << "-bit page, " << c.name; }
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.bits << "-bit page, " << c.name;
+}
 
 std::vector<std::uint8_t> Indexed(int bits) {
     PageSpec s;

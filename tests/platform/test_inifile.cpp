@@ -83,7 +83,9 @@ struct ReadCase {
     const char* key;
     const char* expected;
 };
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IniRead : public testing::TestWithParam<ReadCase> {};
 

@@ -16,10 +16,10 @@ struct PathCase {
 TEST(PathNames, ExtensionAndBaseNameOfTheLastComponent) {
     const PathCase cases[] = {
         {"icons.icl", "icl", "icons"},
-        {"/home/a.b/icons", "", "icons"},       // a dot in a folder name is no extension
+        {"/home/a.b/icons", "", "icons"}, // a dot in a folder name is no extension
         {"dir/archive.tar.ICO", "ICO", "archive.tar"},
         {"dir/name.", "", "name"},
-        {"dir/.hidden", "", ".hidden"},          // a leading dot starts a name, not an extension
+        {"dir/.hidden", "", ".hidden"}, // a leading dot starts a name, not an extension
         {"dir/.hidden.png", "png", ".hidden"},
         {"dir/", "", ""},
         {"", "", ""},

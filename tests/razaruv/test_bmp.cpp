@@ -1,9 +1,9 @@
 // BMP/DIB: our saver and loader at every depth, files of every kind ImageMagick writes, RLE4
 // and other files made by hand (odd but readable, damaged, unsupported), and a packed DIB
 // without the file header.
-#include <sys/stat.h>
-
 #include <thread>
+
+#include <sys/stat.h>
 
 #include "platform/ByteWriter.h"
 #include "razaruv/codec1_helpers.h"
@@ -42,7 +42,9 @@ struct PeerCase {
     const char* options;
     std::uint32_t expectBits;
 };
-void PrintTo(const PeerCase& c, std::ostream* os) { *os << "BMP " << c.name; }
+void PrintTo(const PeerCase& c, std::ostream* os) {
+    *os << "BMP " << c.name;
+}
 
 class BmpFromPeer : public ::testing::TestWithParam<PeerCase> {};
 
@@ -135,7 +137,8 @@ TEST(BmpDib, PackedDibWithoutFileHeaderLoads) {
 
 // A hand-made file around raw pixel data (a negative height: top row first).
 std::vector<std::uint8_t> MakeBmp(int w, int h, int bits, std::uint32_t compression,
-                                  const std::vector<std::uint8_t>& colours, const std::vector<std::uint8_t>& data) {
+                                  const std::vector<std::uint8_t>& colours,
+                                  const std::vector<std::uint8_t>& data) {
     vellorin::ByteWriter b;
     b.u8('B'), b.u8('M');
     b.u32le(std::uint32_t(54 + colours.size() + data.size()));

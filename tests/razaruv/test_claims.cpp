@@ -7,16 +7,25 @@ using namespace codec1;
 
 namespace {
 
-void Put16le(std::vector<std::uint8_t>& b, std::uint32_t v) { b.push_back(std::uint8_t(v)), b.push_back(std::uint8_t(v >> 8)); }
-void Put32le(std::vector<std::uint8_t>& b, std::uint32_t v) { Put16le(b, v), Put16le(b, v >> 16); }
-void Put16be(std::vector<std::uint8_t>& b, std::uint32_t v) { b.push_back(std::uint8_t(v >> 8)), b.push_back(std::uint8_t(v)); }
-void Put32be(std::vector<std::uint8_t>& b, std::uint32_t v) { Put16be(b, v >> 16), Put16be(b, v); }
+void Put16le(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    b.push_back(std::uint8_t(v)), b.push_back(std::uint8_t(v >> 8));
+}
+void Put32le(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    Put16le(b, v), Put16le(b, v >> 16);
+}
+void Put16be(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    b.push_back(std::uint8_t(v >> 8)), b.push_back(std::uint8_t(v));
+}
+void Put32be(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    Put16be(b, v >> 16), Put16be(b, v);
+}
 
 std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < n; ++i) {
         c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
     }
     return ~c;
 }
@@ -71,7 +80,8 @@ std::vector<std::uint8_t> Gif() {
 
 // XPM: a 30000 x 30000 picture of one colour whose rows are not there.
 std::vector<std::uint8_t> Xpm() {
-    const std::string text = "/* XPM */\nstatic char* x[] = {\n\"30000 30000 1 1\",\n\"a c #000000\",\n\"a\"};\n";
+    const std::string text =
+        "/* XPM */\nstatic char* x[] = {\n\"30000 30000 1 1\",\n\"a c #000000\",\n\"a\"};\n";
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
@@ -126,11 +136,13 @@ TEST(Claims, ProgressiveJpegPastTheDecodersMemoryBoundIsOutOfResources) {
     TempDir dir;
     const std::string small = dir.File("small.jpg");
     int status = -1;
-    Shell("convert -size 16x16 gradient:red-blue -sampling-factor 1x1 -interlace JPEG '" + small + "' 2>&1", &status);
+    Shell("convert -size 16x16 gradient:red-blue -sampling-factor 1x1 -interlace JPEG '" + small + "' 2>&1",
+          &status);
     ASSERT_EQ(status, 0);
     std::vector<std::uint8_t> b = ReadAll(small);
     std::size_t sof = 2;
-    while (sof + 9 < b.size() && b[sof + 1] != 0xC2) sof += 2 + ((std::size_t(b[sof + 2]) << 8) | b[sof + 3]);
+    while (sof + 9 < b.size() && b[sof + 1] != 0xC2)
+        sof += 2 + ((std::size_t(b[sof + 2]) << 8) | b[sof + 3]);
     ASSERT_LT(sof + 9, b.size());
     b[sof + 5] = b[sof + 7] = 16000 >> 8;
     b[sof + 6] = b[sof + 8] = 16000 & 0xFF;

@@ -95,7 +95,9 @@ struct Sample {
 };
 // CTest names the cases by what this prints: the format and the sample, the same at every build
 // (a struct's own bytes hold pointers).
-void PrintTo(const Sample& c, std::ostream* os) { *os << c.format << " " << c.name; }
+void PrintTo(const Sample& c, std::ostream* os) {
+    *os << c.format << " " << c.name;
+}
 
 using Damaged = std::vector<std::vector<std::uint8_t>>;
 

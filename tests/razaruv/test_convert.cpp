@@ -65,7 +65,9 @@ TEST(VConv, TopDownRecordBecomesBottomUpWithTheSameImage) {
 struct IndexCase {
     std::uint32_t bits, expect;
 };
-void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.bits << " bits as " << c.expect; }
+void PrintTo(const IndexCase& c, std::ostream* os) {
+    *os << c.bits << " bits as " << c.expect;
+}
 
 class IndexDepths : public ::testing::TestWithParam<IndexCase> {};
 
@@ -96,7 +98,9 @@ struct ColourCase {
     std::uint32_t value;      // one source pixel
     std::uint32_t expect;     // the converted pixel as stored (16: 5-5-5; 24: 0xRRGGBB; 32: 0xAARRGGBB)
 };
-void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.bits << " bits, " << c.name; }
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << c.bits << " bits, " << c.name;
+}
 
 class ColourDepths : public ::testing::TestWithParam<ColourCase> {};
 

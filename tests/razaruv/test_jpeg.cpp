@@ -83,7 +83,9 @@ struct PeerCase {
     const char* options;
     std::uint32_t expectBits;
 };
-void PrintTo(const PeerCase& c, std::ostream* os) { *os << "JPEG " << c.name; }
+void PrintTo(const PeerCase& c, std::ostream* os) {
+    *os << "JPEG " << c.name;
+}
 
 class JpegFromPeer : public ::testing::TestWithParam<PeerCase> {};
 

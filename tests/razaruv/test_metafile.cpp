@@ -57,8 +57,8 @@ std::vector<std::uint8_t> Wmf(bool placeable, bool withEof = true) {
     w.u32le(3 + 2 + 1 + 8 + 20 + 4);
     w.u16le(0x0F43);
     w.u32le(0x00CC0020), w.u16le(0);
-    w.u16le(1), w.u16le(2), w.u16le(0), w.u16le(0);    // source height, width, y, x
-    w.u16le(10), w.u16le(20), w.u16le(10), w.u16le(0); // destination height, width, y, x
+    w.u16le(1), w.u16le(2), w.u16le(0), w.u16le(0);               // source height, width, y, x
+    w.u16le(10), w.u16le(20), w.u16le(10), w.u16le(0);            // destination height, width, y, x
     w.u32le(40), w.i32le(2), w.i32le(1), w.u16le(1), w.u16le(24); // BITMAPINFOHEADER 2x1, 24 bits
     w.zeros(24);
     w.u8(0), w.u8(255), w.u8(0), w.u8(0), w.u8(0), w.u8(0), w.u16le(0); // green, black, padding

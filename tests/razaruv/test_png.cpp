@@ -10,7 +10,9 @@ struct DepthCase {
     std::uint32_t bits;
     bool alpha;
 };
-void PrintTo(const DepthCase& c, std::ostream* os) { *os << "PNG " << c.name; }
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << "PNG " << c.name;
+}
 
 class PngDepth : public ::testing::TestWithParam<DepthCase> {};
 
@@ -51,7 +53,9 @@ struct PeerCase {
     bool alpha;
     int tolerance;
 };
-void PrintTo(const PeerCase& c, std::ostream* os) { *os << "PNG " << c.name; }
+void PrintTo(const PeerCase& c, std::ostream* os) {
+    *os << "PNG " << c.name;
+}
 
 class PngFromPeer : public ::testing::TestWithParam<PeerCase> {};
 

@@ -12,7 +12,9 @@ struct Case {
     bool grey;
     int storedType;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << "PNM " << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << "PNM " << c.name;
+}
 
 class PnmRoundTrip : public ::testing::TestWithParam<Case> {};
 

@@ -11,7 +11,9 @@ struct DepthCase {
     std::uint32_t bits;
     bool greyPalette;
 };
-void PrintTo(const DepthCase& c, std::ostream* os) { *os << "TIFF " << c.name; }
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << "TIFF " << c.name;
+}
 
 class TiffDepth : public ::testing::TestWithParam<DepthCase> {};
 
@@ -81,7 +83,9 @@ struct PeerCase {
     std::uint32_t expectBits;
     bool alpha;
 };
-void PrintTo(const PeerCase& c, std::ostream* os) { *os << "TIFF " << c.name; }
+void PrintTo(const PeerCase& c, std::ostream* os) {
+    *os << "TIFF " << c.name;
+}
 
 class TiffFromPeer : public ::testing::TestWithParam<PeerCase> {};
 

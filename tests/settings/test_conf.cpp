@@ -1,8 +1,7 @@
 // TConfig: the registered settings, the reading rules, the single save at the end, the file's
 // location and the exporters' options read from the file at each use.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/AppTestSupport.h"
 #include "io/uExportOptions.h"
@@ -41,10 +40,11 @@ TEST(Config, FirstStartUsesDefaultsAndWritesEveryKeyInOrder) {
                            "[Camera]\nFormat=bmp\nOpenwhendone=1\n\n"
                            "[HTMLGen]\nFormat=jpg\nPixelWidth=128\nPixelHeight=128\nCols=4\nRows=5\n"
                            "Viewwhendone=1\n" +
-                               FolderHistKeys() + "\n[Shell]\nEditWith=\nEditWithCaption=\n\n"
-                                                  "[Help]\nNewVersionURL=https://vellorin.org/download/\n"
-                                                  "SupportEMail=support@vellorin.org\n\n"
-                                                  "[Import]\nKeepAlpha=0\n");
+                               FolderHistKeys() +
+                               "\n[Shell]\nEditWith=\nEditWithCaption=\n\n"
+                               "[Help]\nNewVersionURL=https://vellorin.org/download/\n"
+                               "SupportEMail=support@vellorin.org\n\n"
+                               "[Import]\nKeepAlpha=0\n");
 }
 
 TEST(Config, RegisteredItemsCarryKindValueAndDefault) {

@@ -15,20 +15,21 @@ struct Owner {
     int Generated = 0, Copied = 0, Deleted = 0;
     std::vector<std::string> DeletedFiles;
     TDataObjectEvents Events() {
-        return TDataObjectEvents{
-            [this](std::vector<std::string>& files) {
-                ++Generated;
-                files = {"/tmp/x/Disk.ico", "/tmp/x/Disk1.ico"};
-            },
-            [this](const std::vector<std::string>&) { ++Copied; },
-            [this](const std::vector<std::string>& files) {
-                ++Deleted;
-                DeletedFiles = files;
-            }};
+        return TDataObjectEvents{[this](std::vector<std::string>& files) {
+                                     ++Generated;
+                                     files = {"/tmp/x/Disk.ico", "/tmp/x/Disk1.ico"};
+                                 },
+                                 [this](const std::vector<std::string>&) { ++Copied; },
+                                 [this](const std::vector<std::string>& files) {
+                                     ++Deleted;
+                                     DeletedFiles = files;
+                                 }};
     }
 };
 
-TFormatEtc FileList() { return TFormatEtc{kFormatFileList}; }
+TFormatEtc FileList() {
+    return TFormatEtc{kFormatFileList};
+}
 
 QString Text(const std::vector<std::uint8_t>& bytes) {
     return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
@@ -39,7 +40,7 @@ QString Text(const std::vector<std::uint8_t>& bytes) {
 class TestDragData : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void formatsComeOneAtATimeThenSFalse() {
         TSiDataObject data(std::make_shared<bool>(false), {});
         std::unique_ptr<TSiEnumFormatEtc> e;
@@ -74,7 +75,7 @@ private slots:
         TFormatEtc entry;
         QCOMPARE(copy->Next(1, &entry, nullptr), S_OK);
         QCOMPARE(entry.Format, std::string(kFormatText)); // the clone went on where e stood
-        QCOMPARE(e.Next(1, &entry, nullptr), S_OK);      // and e did not move with it
+        QCOMPARE(e.Next(1, &entry, nullptr), S_OK);       // and e did not move with it
         QCOMPARE(entry.Format, std::string(kFormatText));
 
         e.Reset();
@@ -91,16 +92,17 @@ private slots:
         QTest::addColumn<uint>("aspect");
         QTest::addColumn<uint>("tymed");
         QTest::addColumn<int>("result");
-        QTest::newRow("file list") << kFormatFileList << uint(DVASPECT_CONTENT) << uint(TYMED_HGLOBAL) << int(S_OK);
+        QTest::newRow("file list") << kFormatFileList << uint(DVASPECT_CONTENT) << uint(TYMED_HGLOBAL)
+                                   << int(S_OK);
         QTest::newRow("text") << kFormatText << uint(DVASPECT_CONTENT) << uint(TYMED_HGLOBAL) << int(S_OK);
-        QTest::newRow("any medium with memory") << kFormatFileList << uint(DVASPECT_CONTENT)
-                                                << uint(TYMED_HGLOBAL | TYMED_FILE) << int(S_OK);
+        QTest::newRow("any medium with memory")
+            << kFormatFileList << uint(DVASPECT_CONTENT) << uint(TYMED_HGLOBAL | TYMED_FILE) << int(S_OK);
         QTest::newRow("icon aspect") << kFormatFileList << uint(DVASPECT_ICON) << uint(TYMED_HGLOBAL)
                                      << int(DV_E_FORMATETC);
-        QTest::newRow("unknown format") << "image/png" << uint(DVASPECT_CONTENT) << uint(TYMED_HGLOBAL)
-                                        << int(DV_E_FORMATETC);
-        QTest::newRow("wrong medium") << kFormatFileList << uint(DVASPECT_CONTENT) << uint(TYMED_FILE)
-                                      << int(DV_E_TYMED);
+        QTest::newRow("unknown format")
+            << "image/png" << uint(DVASPECT_CONTENT) << uint(TYMED_HGLOBAL) << int(DV_E_FORMATETC);
+        QTest::newRow("wrong medium")
+            << kFormatFileList << uint(DVASPECT_CONTENT) << uint(TYMED_FILE) << int(DV_E_TYMED);
     }
     void queryGetDataAnswers() {
         QFETCH(QString, format);
@@ -114,7 +116,8 @@ private slots:
         asked.Tymed = tymed;
         QCOMPARE(int(data.QueryGetData(asked)), result);
         TStgMedium medium;
-        QCOMPARE(int(data.GetData(asked, medium)), result == S_OK && format == kFormatText ? int(E_OUTOFMEMORY) : result);
+        QCOMPARE(int(data.GetData(asked, medium)),
+                 result == S_OK && format == kFormatText ? int(E_OUTOFMEMORY) : result);
         // Refused requests never name or write files.
         if (result != S_OK || format == kFormatText) QCOMPARE(owner.Generated, 0);
     }
@@ -175,7 +178,8 @@ private slots:
                 if (step == 'C') QCOMPARE(source.QueryContinueDrag(true, MK_LBUTTON), DRAGDROP_S_CANCEL);
                 if (step == 'G') {
                     QCOMPARE(data->GetData(FileList(), medium), S_OK);
-                    QCOMPARE(Text(medium.Data), QString("file:///tmp/x/Disk.ico\r\nfile:///tmp/x/Disk1.ico\r\n"));
+                    QCOMPARE(Text(medium.Data),
+                             QString("file:///tmp/x/Disk.ico\r\nfile:///tmp/x/Disk1.ico\r\n"));
                 }
                 if (step == 'S') QCOMPARE(data->SetData(FileList(), medium, true), S_OK);
             }

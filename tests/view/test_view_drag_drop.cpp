@@ -20,7 +20,9 @@ namespace {
 
 constexpr int kCellW = 72, kCellH = 64, kCols = 4;
 
-QPoint ImagePoint(int index) { return {index % kCols * kCellW + 36, index / kCols * kCellH + 10}; }
+QPoint ImagePoint(int index) {
+    return {index % kCols * kCellW + 36, index / kCols * kCellH + 10};
+}
 
 void SendMouse(QWidget& w, QEvent::Type type, QPoint pos) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
@@ -52,13 +54,13 @@ struct OutsideDrag {
 
 // A view whose drag loop is a script standing in for the desktop and a target.
 class ScriptedDragView : public TZaRedirListView2 {
-public:
+  public:
     std::function<Qt::DropAction(QDrag*)> Loop;
     std::uint32_t Keys = MK_LBUTTON;
     QPointer<QDrag> LastDrag;
     bool DraggingOutDuringLoop = false;
 
-protected:
+  protected:
     Qt::DropAction RunDragLoop(QDrag* drag) override {
         LastDrag = drag;
         DraggingOutDuringLoop = IsDraggingOut();
@@ -75,7 +77,8 @@ struct FileOwner {
         view.OnDataObjectGenerateTempFiles = [this, &source](std::vector<std::string>& files) {
             ++Generated;
             for (int i = 0; i < source.GetCount(); ++i)
-                if (source.GetSelected(i)) files.push_back(Dir.filePath(QString("item%1.ico").arg(i)).toStdString());
+                if (source.GetSelected(i))
+                    files.push_back(Dir.filePath(QString("item%1.ico").arg(i)).toStdString());
         };
         view.OnDataObjectCopyTempFiles = [](const std::vector<std::string>& files) {
             for (const std::string& f : files) {
@@ -85,7 +88,8 @@ struct FileOwner {
             }
         };
         view.OnDataObjectDeleteTempFiles = [](const std::vector<std::string>& files) {
-            for (const std::string& f : files) QFile::remove(QString::fromStdString(f));
+            for (const std::string& f : files)
+                QFile::remove(QString::fromStdString(f));
         };
     }
     bool Exists(int item) const { return QFile::exists(Dir.filePath(QString("item%1.ico").arg(item))); }
@@ -111,7 +115,7 @@ void StartDragOut(TZaRedirListView2& view, int item) {
 class TestViewDragDrop : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void dropHandsOnTheLocalFiles() {
         Fixture<TZaRedirListView2> f;
         QSignalSpy dropped(&f.view, &TZaRedirListView2::OnDropFiles);

@@ -21,7 +21,8 @@ std::vector<std::uint8_t> Bmp24(int w, int h) {
     b.u32le(40), b.i32le(w), b.i32le(h), b.u16le(1), b.u16le(24), b.u32le(0);
     b.u32le(static_cast<std::uint32_t>(row * h)), b.i32le(0), b.i32le(0), b.u32le(0), b.u32le(0);
     for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) b.u8(std::uint8_t(x + y)), b.u8(std::uint8_t(y)), b.u8(std::uint8_t(x));
+        for (int x = 0; x < w; ++x)
+            b.u8(std::uint8_t(x + y)), b.u8(std::uint8_t(y)), b.u8(std::uint8_t(x));
         b.zeros(row - w * 3);
     }
     return b.buffer();
@@ -89,7 +90,8 @@ TEST(ZaRedir, A1WithoutResizeKeepsPixelsAndAddsAnOpaqueMask) {
     EXPECT_EQ(page[40 + 12], 6);
     EXPECT_EQ(page[40 + 13], 2);
     EXPECT_EQ(page[40 + 14], 4);
-    for (std::size_t i = 40 + 48; i < page.size(); ++i) EXPECT_EQ(page[i], 0) << "mask byte " << i;
+    for (std::size_t i = 40 + 48; i < page.size(); ++i)
+        EXPECT_EQ(page[i], 0) << "mask byte " << i;
 }
 
 TEST(ZaRedir, A1ResizesToTheTargetByAreaAveraging) {
@@ -101,8 +103,8 @@ TEST(ZaRedir, A1ResizesToTheTargetByAreaAveraging) {
     ASSERT_TRUE(A1(dib.data(), 2, 2, 24, true, &size, page.data(), msg));
     // Top-left output pixel averages x, y in {0, 1}: R = 0.5, G = 0.5, B = 1 -> rounded.
     // It is stored in the last row (bottom-up): offset 40 + 8.
-    EXPECT_EQ(page[40 + 8 + 2], 1);  // R = round(0.5) with +0.5 bias
-    EXPECT_EQ(page[40 + 8 + 0], 1);  // B
+    EXPECT_EQ(page[40 + 8 + 2], 1); // R = round(0.5) with +0.5 bias
+    EXPECT_EQ(page[40 + 8 + 0], 1); // B
     // Bottom-right averages x, y in {2, 3}: R = 2.5 -> 3, B = 5.
     EXPECT_EQ(page[40 + 3 + 2], 3);
     EXPECT_EQ(page[40 + 3 + 0], 5);
@@ -146,7 +148,9 @@ TEST(ZaRedir, FirstCallsAnswerTheSizeFromTheHeadersAlone) {
 }
 
 // Alpha 0 in the left column, 100 in the middle one, 200 and 255 to the right.
-std::uint8_t ColumnAlpha(int x, int) { return std::uint8_t(x == 0 ? 0 : x == 1 ? 100 : x == 2 ? 200 : 255); }
+std::uint8_t ColumnAlpha(int x, int) {
+    return std::uint8_t(x == 0 ? 0 : x == 1 ? 100 : x == 2 ? 200 : 255);
+}
 
 TEST(ZaRedir, AlphaGivesTheMaskAndA32BitPageWhenAskedFor) {
     auto dib = CallA4(Bmp32(4, 2, ColumnAlpha));
@@ -168,7 +172,8 @@ TEST(ZaRedir, AlphaGivesTheMaskAndA32BitPageWhenAskedFor) {
         // Bottom-up: the first stored row is y = 1. Column 0 is black (and clear in a 32-bit page),
         // column 2 keeps its colour (2, 1, 3).
         const std::size_t px = bits / 8;
-        for (std::size_t c = 0; c < px; ++c) EXPECT_EQ(page[40 + c], 0) << c;
+        for (std::size_t c = 0; c < px; ++c)
+            EXPECT_EQ(page[40 + c], 0) << c;
         EXPECT_EQ(page[40 + 2 * px], 3);
         EXPECT_EQ(page[40 + 2 * px + 1], 1);
         EXPECT_EQ(page[40 + 2 * px + 2], 2);
@@ -189,7 +194,8 @@ TEST(ZaRedir, A32BitDibWithoutAlphaMasksGivesAnOpaquePage) {
     auto page = CallA1(dib, 4, 2, 32);
     ByteReader p(page);
     EXPECT_EQ(p.u16At(14), 24);
-    for (std::size_t i = 40 + 2 * 12; i < page.size(); ++i) EXPECT_EQ(page[i], 0) << "mask byte " << i;
+    for (std::size_t i = 40 + 2 * 12; i < page.size(); ++i)
+        EXPECT_EQ(page[i], 0) << "mask byte " << i;
     // Pixel (0, 1), of alpha 0 in the bitmap, keeps its colour: B = x + y = 1, G = y = 1.
     EXPECT_EQ(page[40], 1);
     EXPECT_EQ(page[41], 1);

@@ -23,7 +23,8 @@ QString QtFilterFromPairs(const QString& filter) {
         patterns.replace(';', ' ');
         // Qt matches patterns case-sensitively on Linux: offer both letter cases.
         QStringList both;
-        for (const QString& p : patterns.split(' ', Qt::SkipEmptyParts)) both << p.toLower() << p.toUpper();
+        for (const QString& p : patterns.split(' ', Qt::SkipEmptyParts))
+            both << p.toLower() << p.toUpper();
         both.removeDuplicates();
         QString text = parts[i];
         // The description already shows the patterns in brackets; Qt reads the last bracket pair.
@@ -32,11 +33,14 @@ QString QtFilterFromPairs(const QString& filter) {
     return out.join(";;");
 }
 
-void QtDialogs::ShowMessage(const QString& text) { QMessageBox::information(parent_, QApplication::applicationName(), text); }
+void QtDialogs::ShowMessage(const QString& text) {
+    QMessageBox::information(parent_, QApplication::applicationName(), text);
+}
 
 TConfirmResult QtDialogs::Confirm(const QString& text) {
-    auto answer = QMessageBox::question(parent_, QApplication::applicationName(), text,
-                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    auto answer =
+        QMessageBox::question(parent_, QApplication::applicationName(), text,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::Yes) return TConfirmResult::Yes;
     if (answer == QMessageBox::No) return TConfirmResult::No;
     return TConfirmResult::Cancel;
@@ -105,6 +109,8 @@ void QtDialogs::HTMLGenerator(TConfig& config, TIconViewList& source, const QStr
     html.exec();
 }
 
-void QtDialogs::OpenUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+void QtDialogs::OpenUrl(const QString& url) {
+    QDesktopServices::openUrl(QUrl(url));
+}
 
 } // namespace vellorin

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +30,7 @@ struct TFolderChoice {
 };
 
 class TDialogs {
-public:
+  public:
     virtual ~TDialogs() = default;
     virtual void ShowMessage(const QString& text) = 0;
     // A confirmation with Yes, No and Cancel; closing the box counts as Cancel.
@@ -64,7 +63,8 @@ public:
     virtual void About() = 0;
     // The save dialog for a picture, titled "Save image to file", opened on `startFile`; asks
     // before overwriting. Empty when cancelled.
-    virtual QString SaveImageFile(const QString& filter, const QString& defaultExt, const QString& startFile) = 0;
+    virtual QString SaveImageFile(const QString& filter, const QString& defaultExt,
+                                  const QString& startFile) = 0;
     // The Camera over the view's picture, and the HTML generator over the view's source; the
     // library path is "Untitled" for an unsaved library.
     virtual void Camera(TConfig& config, const QImage& picture, const QString& libraryPath) = 0;
@@ -77,7 +77,7 @@ public:
 QString QtFilterFromPairs(const QString& filter);
 
 class QtDialogs : public TDialogs {
-public:
+  public:
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
     void ShowMessage(const QString& text) override;
     TConfirmResult Confirm(const QString& text) override;
@@ -95,12 +95,13 @@ public:
     bool WaitForEditor(const TEditorLaunch& launch, const QString& iconName) override;
     void Options(TConfig& config, TIconShellEdit& shell, TIconIO& io) override;
     void About() override;
-    QString SaveImageFile(const QString& filter, const QString& defaultExt, const QString& startFile) override;
+    QString SaveImageFile(const QString& filter, const QString& defaultExt,
+                          const QString& startFile) override;
     void Camera(TConfig& config, const QImage& picture, const QString& libraryPath) override;
     void HTMLGenerator(TConfig& config, TIconViewList& source, const QString& libraryPath) override;
     void OpenUrl(const QString& url) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

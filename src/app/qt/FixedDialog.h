@@ -7,7 +7,8 @@ namespace vellorin {
 
 // Fixes the dialog at its preferred size, or at `least` where that is larger.
 inline void FixDialogBorder(QDialog& dialog, QSize least = {}) {
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
     dialog.setFixedSize(dialog.sizeHint().expandedTo(least));
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QThread>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -21,7 +20,7 @@ class TIconIO;
 
 class TSearchThread : public QThread, private TSearchProgress {
     Q_OBJECT
-public:
+  public:
     // What the job last reported: the status line of the file it is at and the counts.
     struct TStatus {
         std::string Path;
@@ -41,14 +40,14 @@ public:
     // the job last reported; from then on a new Progress signal may come.
     TStatus TakeProgress(TQvIconList& target);
 
-signals:
+  signals:
     // There are icons or a new status to take (queued to the receiver's thread).
     void Progress();
 
-protected:
+  protected:
     void run() override;
 
-private:
+  private:
     void FileStep(const std::string& path, const TSearchCounts& counts) override;
     bool Cancelled() override { return cancel_; }
     void IconsFound(const TQvIconList& target, const TSearchCounts& counts) override;

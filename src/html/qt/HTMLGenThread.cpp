@@ -20,7 +20,8 @@ qint64 NowMs() {
 }
 } // namespace
 
-THTMLGenThread::THTMLGenThread(const TIconViewList& source, THTMLGenInputs inputs, QObject* receiver, TUpdate onUpdate)
+THTMLGenThread::THTMLGenThread(const TIconViewList& source, THTMLGenInputs inputs, QObject* receiver,
+                               TUpdate onUpdate)
     : generator_(source, std::move(inputs), this), receiver_(receiver), onUpdate_(std::move(onUpdate)) {}
 
 THTMLGenThread::~THTMLGenThread() {
@@ -29,14 +30,17 @@ THTMLGenThread::~THTMLGenThread() {
     wait();
 }
 
-void THTMLGenThread::run() { succeeded_ = generator_.Execute(); }
+void THTMLGenThread::run() {
+    succeeded_ = generator_.Execute();
+}
 
 void THTMLGenThread::UpdateProgress(const THTMLGenStatus& status) {
     const bool last = status.ProgressPosition >= status.ProgressTotal;
     const qint64 now = NowMs();
     if (!last && lastHandedOver_ >= 0 && now - lastHandedOver_ < kUpdateIntervalMs) return;
     lastHandedOver_ = now;
-    QMetaObject::invokeMethod(receiver_, [this, &status] { onUpdate_(status); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        receiver_, [this, &status] { onUpdate_(status); }, Qt::BlockingQueuedConnection);
 }
 
 } // namespace vellorin

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QThread>
-
 #include <atomic>
 #include <functional>
 
@@ -14,7 +13,7 @@ namespace vellorin {
 
 class THTMLGenThread : public QThread, private THTMLGenProgress {
     Q_OBJECT
-public:
+  public:
     using TUpdate = std::function<void(const THTMLGenStatus&)>;
     // `onUpdate` runs in `receiver`'s thread (the GUI thread) while the worker waits. The source
     // must not change until the thread has finished. Created suspended: start() runs it.
@@ -28,10 +27,10 @@ public:
     bool Cancelled() const { return generator_.Cancelled(); }
     const THTMLGenerator& Generator() const { return generator_; }
 
-protected:
+  protected:
     void run() override;
 
-private:
+  private:
     void UpdateProgress(const THTMLGenStatus& status) override;
     bool CancelRequested() override { return cancel_; }
 

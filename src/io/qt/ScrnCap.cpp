@@ -24,8 +24,9 @@ TScreenPictures::TScreenPictures() {
 bool TScreenPictures::Available(QString* why) const {
     if (live_ ? QGuiApplication::primaryScreen() != nullptr : portal_) return true;
     if (why)
-        *why = live_ ? QObject::tr("Screen capture is not available: there is no screen.")
-                     : QObject::tr("Screen capture is not available: this desktop offers no screenshot portal.");
+        *why =
+            live_ ? QObject::tr("Screen capture is not available: there is no screen.")
+                  : QObject::tr("Screen capture is not available: this desktop offers no screenshot portal.");
     return false;
 }
 
@@ -50,7 +51,9 @@ QImage TScreenPictures::Still() const {
     const QRect screen = ScreenRect();
     if (live_) return GrabLive(screen);
     // The portal's picture has the screen's device pixels; the forms work in the screen's points.
-    return still_.size() == screen.size() ? still_ : still_.scaled(screen.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return still_.size() == screen.size()
+               ? still_
+               : still_.scaled(screen.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage TScreenPictures::CaptureRect(const QRect& rect) const {
@@ -63,8 +66,8 @@ QImage TScreenPictures::CaptureRect(const QRect& rect) const {
         } else if (!still_.isNull()) {
             const double sx = double(still_.width()) / ScreenRect().width();
             const double sy = double(still_.height()) / ScreenRect().height();
-            part = still_.copy(QRect(qRound(shown.x() * sx), qRound(shown.y() * sy), qRound(shown.width() * sx),
-                                     qRound(shown.height() * sy)));
+            part = still_.copy(QRect(qRound(shown.x() * sx), qRound(shown.y() * sy),
+                                     qRound(shown.width() * sx), qRound(shown.height() * sy)));
         }
         // A screen scaled for high density gives more pixels than points: the picture keeps the
         // size the user chose.

@@ -14,7 +14,7 @@
 namespace vellorin {
 
 class TScreenPictures {
-public:
+  public:
     TScreenPictures();
 
     // False, with the reason, when this desktop lets no picture of the screen be taken.
@@ -37,7 +37,7 @@ public:
     // The shown windows now (empty where windows cannot be picked).
     TScreenWindows Windows() const;
 
-private:
+  private:
     QImage GrabLive(const QRect& rect) const;
 
     bool live_ = true;

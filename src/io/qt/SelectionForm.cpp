@@ -23,7 +23,9 @@ int TSelectionForm::exec() {
     return QDialog::exec();
 }
 
-QPoint TSelectionForm::ScreenPoint(const QPointF& local) const { return mapToGlobal(local).toPoint(); }
+QPoint TSelectionForm::ScreenPoint(const QPointF& local) const {
+    return mapToGlobal(local).toPoint();
+}
 
 void TSelectionForm::DrawInvertedFrame(QPainter& painter, const QRect& rect, int penWidth) {
     painter.save();

@@ -16,7 +16,7 @@ class TScreenPictures;
 
 class TSelectionForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     TSelectionForm(const TScreenPictures& pictures, const char* name, QWidget* parent = nullptr);
 
     const QImage& Picture() const { return picture_; }
@@ -25,7 +25,7 @@ public:
     // Shows the form over the whole screen and runs it; Accepted when a mouse button ended it.
     int exec() override;
 
-protected:
+  protected:
     // Draws what marks the selection over the picture.
     virtual void PaintMarks(QPainter& /*painter*/) {}
     // A frame drawn by inverting the picture under a dotted pen, as a focus rectangle is.
@@ -36,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QImage picture_;
     QRect screen_;
 };

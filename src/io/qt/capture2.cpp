@@ -12,7 +12,9 @@ TForm2::TForm2(const TScreenPictures& pictures, QWidget* parent) : TSelectionFor
 
 void TForm2::PaintMarks(QPainter& painter) {
     if (!dragging_) return;
-    const QRect r = QRect(QPoint(selection_.Left, selection_.Top), QPoint(selection_.Right, selection_.Bottom)).normalized();
+    const QRect r =
+        QRect(QPoint(selection_.Left, selection_.Top), QPoint(selection_.Right, selection_.Bottom))
+            .normalized();
     DrawInvertedFrame(painter, r, 1);
 }
 

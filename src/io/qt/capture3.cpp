@@ -23,11 +23,11 @@ QCursor WindowPickCursor() {
     auto draw = [](QBitmap& target, int grow) {
         QPainter p(&target);
         p.setPen(QPen(Qt::color1, 1 + 2 * grow));
-        p.drawLine(15, 1, 15, 13);   // the cross, open at the hot spot
+        p.drawLine(15, 1, 15, 13); // the cross, open at the hot spot
         p.drawLine(15, 17, 15, 29);
         p.drawLine(1, 15, 13, 15);
         p.drawLine(17, 15, 29, 15);
-        p.drawRect(19, 19, 11, 9);   // the window beside it, with its title bar
+        p.drawRect(19, 19, 11, 9); // the window beside it, with its title bar
         p.drawLine(19, 21, 30, 21);
     };
     draw(mask, 1);
@@ -81,6 +81,8 @@ void TForm3::TimerFired() {
     timer1_.stop();
 }
 
-void TForm3::mouseReleaseEvent(QMouseEvent*) { accept(); }
+void TForm3::mouseReleaseEvent(QMouseEvent*) {
+    accept();
+}
 
 } // namespace vellorin

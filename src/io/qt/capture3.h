@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QTimer>
-
 #include <vector>
 
 #include "io/qt/SelectionForm.h"
@@ -13,7 +12,7 @@ namespace vellorin {
 
 class TForm3 : public TSelectionForm {
     Q_OBJECT
-public:
+  public:
     explicit TForm3(const TScreenPictures& pictures, QWidget* parent = nullptr);
 
     const std::vector<TWindowEntry>& Entries() const { return entries_; }
@@ -21,12 +20,12 @@ public:
     int Highlighted() const { return highlighted_; }
     QTimer& Timer1() { return timer1_; }
 
-protected:
+  protected:
     void PaintMarks(QPainter& painter) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void TimerFired();
 
     std::vector<TWindowEntry> entries_;

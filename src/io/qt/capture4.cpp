@@ -34,6 +34,8 @@ void TForm4::mouseMoveEvent(QMouseEvent* event) {
     update();
 }
 
-void TForm4::mouseReleaseEvent(QMouseEvent*) { accept(); }
+void TForm4::mouseReleaseEvent(QMouseEvent*) {
+    accept();
+}
 
 } // namespace vellorin

@@ -8,19 +8,19 @@ namespace vellorin {
 
 class TForm4 : public TSelectionForm {
     Q_OBJECT
-public:
+  public:
     explicit TForm4(const TScreenPictures& pictures, QWidget* parent = nullptr);
     void SetSquareSize(int width, int height);
     // The square drawn last in screen coordinates; empty when the mouse never moved.
     TRect Selection() const override { return drawn_ ? last_ : TRect{}; }
 
-protected:
+  protected:
     void PaintMarks(QPainter& painter) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     int width_ = 32, height_ = 32;
     TRect last_;
     bool drawn_ = false;

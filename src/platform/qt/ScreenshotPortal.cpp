@@ -25,13 +25,13 @@ constexpr int kAnswerTimeoutMs = 120000; // the user may be asked for permission
 // Catches the Response signal of one request.
 class ResponseCatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     uint Response = 2; // 0 done, 1 cancelled by the user, 2 ended otherwise
     QVariantMap Results;
     bool Arrived = false;
     QEventLoop Loop;
 
-public slots:
+  public slots:
     void OnResponse(uint response, const QVariantMap& results) {
         Response = response;
         Results = results;
@@ -54,7 +54,8 @@ bool ScreenshotPortalAvailable() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     // Reading the interface's version starts the portal when it is only activatable.
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, kPath, "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(kService, kPath, "org.freedesktop.DBus.Properties", "Get");
     get << QString(kInterface) << QString("version");
     const QDBusMessage answer = bus.call(get, QDBus::Block, 3000);
     return answer.type() == QDBusMessage::ReplyMessage;

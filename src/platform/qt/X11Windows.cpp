@@ -3,9 +3,9 @@
 #include "platform/qt/X11Windows.h"
 
 #include <QGuiApplication>
-
 #include <cstdlib>
 #include <memory>
+
 #include <xcb/xcb.h>
 
 namespace vellorin {
@@ -39,10 +39,12 @@ void ReadChildren(xcb_connection_t* c, TScreenWindow& parent, int originX, int o
         geometry[std::size_t(i)] = xcb_get_geometry(c, ids[i]);
     }
     for (int i = 0; i < count; ++i) {
-        Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, attributes[std::size_t(i)], nullptr));
+        Reply<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(c, attributes[std::size_t(i)], nullptr));
         Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometry[std::size_t(i)], nullptr));
         // Only what is on the screen counts; input-only windows show nothing.
-        if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class == XCB_WINDOW_CLASS_INPUT_ONLY) continue;
+        if (!a || !g || a->map_state != XCB_MAP_STATE_VIEWABLE || a->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
+            continue;
         TScreenWindow child;
         child.Id = ids[i];
         const int left = originX + g->x, top = originY + g->y;
@@ -55,7 +57,9 @@ void ReadChildren(xcb_connection_t* c, TScreenWindow& parent, int originX, int o
 
 } // namespace
 
-bool X11WindowsAvailable() { return Connection() != nullptr; }
+bool X11WindowsAvailable() {
+    return Connection() != nullptr;
+}
 
 bool ReadX11Windows(TScreenWindows& windows) {
     windows = TScreenWindows{};

@@ -20,14 +20,17 @@ QStringList TDragMimeData::formats() const {
     return list;
 }
 
-bool TDragMimeData::hasFormat(const QString& mimeType) const { return formats().contains(mimeType); }
+bool TDragMimeData::hasFormat(const QString& mimeType) const {
+    return formats().contains(mimeType);
+}
 
 QVariant TDragMimeData::retrieveData(const QString& mimeType, QMetaType) const {
     if (!hasFormat(mimeType)) return {};
     if (keyStatePoll_) source_->QueryContinueDrag(false, keyStatePoll_());
     TStgMedium medium;
     if (data_->GetData(TFormatEtc{mimeType.toStdString()}, medium) != S_OK) return {};
-    return QByteArray(reinterpret_cast<const char*>(medium.Data.data()), static_cast<qsizetype>(medium.Data.size()));
+    return QByteArray(reinterpret_cast<const char*>(medium.Data.data()),
+                      static_cast<qsizetype>(medium.Data.size()));
 }
 
 } // namespace vellorin

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QMimeData>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,7 +13,7 @@ namespace vellorin {
 
 class TDragMimeData : public QMimeData {
     Q_OBJECT
-public:
+  public:
     TDragMimeData(std::shared_ptr<TSiDataObject> data, std::shared_ptr<TSiDropSource> source);
 
     // While the drag loop runs, every request first lets the drop source see the key state, as
@@ -26,10 +25,10 @@ public:
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 
-protected:
+  protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
-private:
+  private:
     std::shared_ptr<TSiDataObject> data_;
     std::shared_ptr<TSiDropSource> source_;
     std::function<std::uint32_t()> keyStatePoll_;

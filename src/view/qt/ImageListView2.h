@@ -8,7 +8,6 @@
 #include <QPoint>
 #include <QStringList>
 #include <QWidget>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -165,7 +164,7 @@ class TZaRedirListView2 : public QWidget {
     bool rubberBand_ = false;
     QPoint bandAnchor_, bandCurrent_;
     int wheelRemainder_ = 0;
-    TDropFlag dropPerformed_; // the current drag-out's
+    TDropFlag dropPerformed_;             // the current drag-out's
     const QMimeData* heldDrag_ = nullptr; // an outside drag over the view, from enter to leave or drop
 };
 

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "view/qt/DragMimeData.h"
 #include "view/qt/DragDropReport.h"
+#include "view/qt/DragMimeData.h"
 #include "view/qt/ImageListView2.h"
 
 namespace vellorin {
@@ -60,8 +60,7 @@ QPixmap TZaRedirListView2::DragPixmap() const {
 void TZaRedirListView2::KeepDragData(std::shared_ptr<TSiDataObject> dataObject) {
     if (DragDataGraceMs <= 0) return;
     // The view's copy goes when the time is up, or with the view.
-    QTimer::singleShot(DragDataGraceMs, this,
-                       [kept = std::move(dataObject)]() mutable { kept.reset(); });
+    QTimer::singleShot(DragDataGraceMs, this, [kept = std::move(dataObject)]() mutable { kept.reset(); });
 }
 
 void TZaRedirListView2::BeginDragOut() {
@@ -70,8 +69,8 @@ void TZaRedirListView2::BeginDragOut() {
     dropPerformed_ = std::make_shared<bool>(false);
     auto source = std::make_shared<TSiDropSource>(dropPerformed_);
     auto dataObject = std::make_shared<TSiDataObject>(
-        dropPerformed_,
-        TDataObjectEvents{OnDataObjectGenerateTempFiles, OnDataObjectCopyTempFiles, OnDataObjectDeleteTempFiles});
+        dropPerformed_, TDataObjectEvents{OnDataObjectGenerateTempFiles, OnDataObjectCopyTempFiles,
+                                          OnDataObjectDeleteTempFiles});
     auto* mime = new TDragMimeData(dataObject, source);
     mime->SetKeyStatePoll([this] { return DragKeyState(); });
 
@@ -150,7 +149,8 @@ void TZaRedirListView2::dropEvent(QDropEvent* event) {
     QStringList files;
     for (const QUrl& url : dropped->urls()) {
         if (!IsLocalFileUrl(url)) {
-            ReportDragDropFailure(QStringLiteral("%1 is not a local file; skipped").arg(url.toDisplayString()));
+            ReportDragDropFailure(
+                QStringLiteral("%1 is not a local file; skipped").arg(url.toDisplayString()));
             continue;
         }
         QUrl local(url);
