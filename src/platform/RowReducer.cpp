@@ -215,7 +215,7 @@ void TRowReducer::FinishPlain(const std::uint64_t* sums, std::uint64_t yTotal, s
         } else if (total <= kSmallTotal) { // sum + total / 2 is below 256 * total: 32 bits
             if (total != reciprocalOf) reciprocalOf = total, reciprocal = ~std::uint64_t(0) / total + 1;
             for (int c = 0; c < Channels; ++c) {
-                const auto n = static_cast<unsigned __int128>(sums[c] + total / 2);
+                const unsigned __int128 n = sums[c] + total / 2; // below 2^32, see above
                 out[c] = std::uint8_t((n * reciprocal) >> 64);
             }
         } else {

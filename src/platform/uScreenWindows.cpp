@@ -1,8 +1,6 @@
 // Looking up windows in a snapshot of the window stack.
 #include "platform/uScreenWindows.h"
 
-#include <ranges>
-
 namespace vellorin {
 
 namespace {
@@ -13,8 +11,8 @@ bool Holds(const TRect& r, int x, int y) {
 
 const TScreenWindow* Deepest(const TScreenWindow& w, int x, int y) {
     // The topmost child holding the point wins, so children are searched from the top down.
-    for (const TScreenWindow& child : std::views::reverse(w.Children))
-        if (Holds(child.Rect, x, y)) return Deepest(child, x, y);
+    for (std::size_t i = w.Children.size(); i-- > 0;)
+        if (Holds(w.Children[i].Rect, x, y)) return Deepest(w.Children[i], x, y);
     return &w;
 }
 

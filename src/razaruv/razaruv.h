@@ -42,10 +42,10 @@ typedef struct {
     uint8_t blue, green, red, reserved;
 } PALITEM;
 
-typedef struct _tag_infostr INFOSTR, *LPINFOSTR;
-typedef struct _tag_subimgblock SUBIMGBLOCK, *LPSUBIMGBLOCK;
+typedef struct razaruv_infostr INFOSTR, *LPINFOSTR;
+typedef struct razaruv_subimgblock SUBIMGBLOCK, *LPSUBIMGBLOCK;
 
-struct _tag_infostr {
+struct razaruv_infostr {
     uint32_t info0, info1, info2; /* format-specific values, carried by the bridge unchanged */
     uint32_t width;
     uint32_t height;
@@ -66,7 +66,7 @@ struct _tag_infostr {
     uint32_t colorkey; /* transparent colour 0x00BBGGRR, or RAZARUV_NO_COLORKEY */
 };
 
-struct _tag_subimgblock {
+struct razaruv_subimgblock {
     uint32_t number; /* 1-based */
     int32_t left, top;
     uint32_t width, height;

@@ -12,8 +12,7 @@ namespace {
 
 constexpr std::size_t kHeader = 740;
 // Offsets of the header fields used here.
-constexpr std::size_t kActiveWindow = 8, kStorageType = 18, kNumChan = 20, kNumMatte = 22, kRevision = 26,
-                      kChanBits = 658;
+constexpr std::size_t kActiveWindow = 8, kStorageType = 18, kRevision = 26, kChanBits = 658;
 
 // Decodes one channel block: a signed count byte, >= 0 a run of count+1 copies of the next
 // byte, < 0 that many literal bytes.

@@ -182,8 +182,7 @@ int SaveRle(const char* filename, LPINFOSTR info) {
     out.u8(0); // filler in place of the background
     if (mapped)
         for (std::uint32_t c = 0; c < 3; ++c)
-            for (std::uint32_t i = 0; i < 256; ++i) {
-                const PALITEM& p = info->palette[i];
+            for (const PALITEM& p : info->palette) {
                 out.u16le(std::uint32_t(c == 0 ? p.red : c == 1 ? p.green : p.blue) << 8);
             }
     std::vector<std::uint8_t> values(w);

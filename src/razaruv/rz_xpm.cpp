@@ -66,7 +66,7 @@ int HexDigit(char c) {
 }
 
 // Parses a colour value; false for "None".
-bool ParseColour(std::string v, Rgba& c) {
+bool ParseColour(const std::string& v, Rgba& c) {
     std::string lower;
     for (char ch : v)
         if (ch != ' ') lower += char(std::tolower(static_cast<unsigned char>(ch)));

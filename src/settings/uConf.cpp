@@ -50,7 +50,7 @@ std::string SettingsFilePathFor(const std::string& exe) {
     // A settings file beside the program makes a portable copy, but only one that is there
     // already: a program in /usr/bin run by root must not start writing /usr/bin/vellorin.ini.
     if (!exe.empty()) {
-        const std::string beside = ExecutableIniPath(exe);
+        std::string beside = ExecutableIniPath(exe);
         if (::access(beside.c_str(), F_OK) == 0 && ::access(FolderPart(exe).c_str(), W_OK) == 0)
             return beside;
     }
