@@ -189,6 +189,8 @@ TEST(CliExport, KeepAlphaCarriesSoftEdgesFromBuildToPng) {
         ASSERT_TRUE(std::filesystem::exists(png)) << r.Out;
         const std::string channels = ShellOutput("identify -format '%[channels]' '" + png + "'");
         EXPECT_EQ(channels.substr(0, channels.find(' ')), keep ? "srgba" : "srgb");
-        if (keep) EXPECT_EQ(ShellOutput("convert '" + png + "' -alpha extract -depth 8 gray:-"), pageAlpha);
+        if (keep) {
+            EXPECT_EQ(ShellOutput("convert '" + png + "' -alpha extract -depth 8 gray:-"), pageAlpha);
+        }
     }
 }

@@ -91,7 +91,9 @@ TEST_P(FittedLoad, GivesThePictureScaledDownAsAWholeLoadWould) {
     ASSERT_EQ(fitted.Width(), w);
     ASSERT_EQ(fitted.Height(), h);
     const TPixelFormat pf = channels == 4 ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
-    if (c.w > kIconPageSide || c.h > kIconPageSide) EXPECT_EQ(fitted.PixelFormat(), pf);
+    if (c.w > kIconPageSide || c.h > kIconPageSide) {
+        EXPECT_EQ(fitted.PixelFormat(), pf);
+    }
     fitted.SetPixelFormat(pf);
     const std::vector<std::uint8_t> got = Rows(fitted, channels);
     ASSERT_EQ(got.size(), want.size());

@@ -19,7 +19,9 @@ TEST(ISeeSaveAs, ThroughALinkReplacesItsFileAndKeepsTheOwner) {
     const fs::path real = dir / "real" / "pic.png";
     std::ofstream(real) << "old";
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(real.c_str(), 65534, 65533), 0);
+    if (root) {
+        ASSERT_EQ(::chown(real.c_str(), 65534, 65533), 0);
+    }
     ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
     fs::create_symlink("real/pic.png", dir / "pic.png");
 

@@ -45,7 +45,9 @@ TEST(Psd, ReadsFilesFromImageMagick) {
             ExpectSamePixels(c.ref, ours.p, c.tol, false);
         else
             ExpectWeReadPeer(psd_load_image, out, c.tol);
-        if (c.bits == 32) EXPECT_EQ(PixelOf(ours.p, 3, 2).a, 128);
+        if (c.bits == 32) {
+            EXPECT_EQ(PixelOf(ours.p, 3, 2).a, 128);
+        }
     }
 }
 
