@@ -105,6 +105,7 @@ class THTMLGenerator {
     THTMLGenProgress* progress_;
     THTMLGenStatus status_;
     std::vector<std::string> imageFiles_, captions_, pageFiles_;
+    std::vector<std::string> pageLinks_; // the HREF of each page, as every page's footer writes it
     int pagesWritten_ = 0;
     std::string lastError_;
     bool cancelled_ = false;

@@ -52,12 +52,15 @@ void WriteNewFile(const std::string& path, const std::string& text) {
 
 void THTMLGenerator::NamePages(int pageCount) {
     pageFiles_.clear();
+    pageLinks_.clear();
     const std::string base = in_.OutputFolder + ExtractBaseName(in_.LibraryFileName) + "_";
     int counter = 1;
     for (int p = 0; p < pageCount; ++p) {
         std::string name = base + std::to_string(counter) + ".htm";
         while (PathExists(name))
             name = base + std::to_string(++counter) + ".htm";
+        // Every page links to every other: the link text is made once, not once per page.
+        pageLinks_.push_back(Link(name));
         pageFiles_.push_back(name);
         ++counter;
     }
@@ -121,19 +124,18 @@ void THTMLGenerator::WritePageFooter(std::string& page, int pageIndex) const {
         if (i == pageIndex)
             Line(page, std::string(kFont) + "><B>" + number + "</B></FONT>&nbsp;");
         else
-            Line(page, "<A HREF=\"" + Link(pageFiles_[static_cast<std::size_t>(i)]) + "\">" + kFont + ">" +
-                           number + "</FONT></A>&nbsp;");
+            Line(page, "<A HREF=\"" + pageLinks_[static_cast<std::size_t>(i)] + "\">" + kFont + ">" + number +
+                           "</FONT></A>&nbsp;");
     }
     Line(page, "</TD></TR>");
     Line(page, std::string("<P><TR><TD ALIGN=CENTER><TR><TD ALIGN=CENTER>[ ") + kFont + ">");
-    Line(page, pageIndex == 0 ? std::string("Prev")
-                              : "<A HREF=\"" + Link(pageFiles_[static_cast<std::size_t>(pageIndex - 1)]) +
-                                    "\">Prev</A>");
+    Line(page, pageIndex == 0
+                   ? std::string("Prev")
+                   : "<A HREF=\"" + pageLinks_[static_cast<std::size_t>(pageIndex - 1)] + "\">Prev</A>");
     Line(page, std::string("</FONT> ]&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;[ ") + kFont + ">");
-    Line(page,
-         pageIndex == pages - 1
-             ? std::string("Next")
-             : "<A HREF=\"" + Link(pageFiles_[static_cast<std::size_t>(pageIndex) + 1]) + "\">Next</A>");
+    Line(page, pageIndex == pages - 1
+                   ? std::string("Next")
+                   : "<A HREF=\"" + pageLinks_[static_cast<std::size_t>(pageIndex) + 1] + "\">Next</A>");
     Line(page, "</FONT> ]</TD></TR></TABLE></BODY></HTML>");
 }
 

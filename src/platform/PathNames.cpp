@@ -15,7 +15,10 @@ std::string ExtractBaseName(const std::string& fileName) {
 }
 
 std::string FileNamePart(std::string_view path) {
-    return std::filesystem::path(path).filename().string();
+    // What path::filename() gives on POSIX, without building a path: the HTML pages ask it for
+    // every image they list.
+    const auto slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::string FolderPart(std::string_view path) {
