@@ -7,6 +7,7 @@
 #include "app/fMain.h"
 #include "app/qt/Dialogs.h"
 #include "icon/uNameText.h"
+#include "io/uIconIO.h"
 #include "io/uPlugIn.h"
 #include "platform/PrivateTemp.h"
 #include "settings/uConf.h"
@@ -24,24 +25,6 @@ std::string Local(const QString& s) {
 }
 QString FromLocal(const std::string& s) {
     return QString::fromLocal8Bit(s.c_str());
-}
-
-struct SaveKind {
-    const char* Filter;
-    const char* Ext;
-};
-
-SaveKind SaveKindForTag(int tag) {
-    switch (tag) {
-    case 2:
-        return {"Bitmap (*.BMP)|*.bmp", "bmp"};
-    case 3:
-        return {"JPEG (*.JPG)|*.jpg", "jpg"};
-    case 4:
-        return {"Portable Network Graphics (*.PNG)|*.png", "png"};
-    default:
-        return {"Icon (*.ICO)|*.ico", "ico"};
-    }
 }
 
 // The path of a dragged icon's file in `folder`: the cleaned name, the number n (none for 0) and
@@ -101,7 +84,7 @@ QString TfrmMain::NamePrefix() const {
 void TfrmMain::atTool_SaveExecute(int tag) {
     std::vector<int> indices = GetSelectedIndexes(adapter_);
     if (indices.empty()) return;
-    const SaveKind kind = SaveKindForTag(tag);
+    const TSaveKind kind = SaveKindForTag(tag);
     TIconExport* exporter = io_.FindExporter(kind.Ext);
     int exported = 0;
     if (indices.size() == 1) {

@@ -26,24 +26,6 @@ constexpr int kListedPages = 16;
 constexpr int kPreviewSize = 32;
 constexpr int kStripButtonWidth = 24;
 
-struct TPageSaveKind {
-    const char* Filter;
-    const char* Ext;
-};
-
-TPageSaveKind PageSaveKind(int tag) {
-    switch (tag) {
-    case 2:
-        return {"Bitmap (*.BMP)|*.bmp", "bmp"};
-    case 3:
-        return {"JPEG (*.JPG)|*.jpg", "jpg"};
-    case 4:
-        return {"Portable Network Graphics (*.PNG)|*.png", "png"};
-    default:
-        return {"Icon (*.ICO)|*.ico", "ico"};
-    }
-}
-
 QImage DrawnIcon(const TQvIcon& icon, QSize size, QColor back, int width, int height, int bits,
                  bool stretch) {
     QImage image(size, QImage::Format_RGB32);
@@ -204,7 +186,7 @@ void TfrmIconProp::atTool_SaveExecute(int tag) {
     TQvIcon& pageIcon = pageList.Add();
     pageIcon.AddPage(icon_->Page(static_cast<std::uint16_t>(page)));
 
-    const TPageSaveKind kind = PageSaveKind(tag);
+    const TSaveKind kind = SaveKindForTag(tag);
     const QString file = dialogs_.SavePageFile(kind.Filter, kind.Ext);
     if (file.isEmpty()) return;
     pageIcon.SetName(NameFromUtf8(QFileInfo(file).completeBaseName().toStdString()));

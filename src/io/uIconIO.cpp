@@ -216,4 +216,17 @@ std::string TIconIO::GetFilter(TFilterKind kind, const TIconImport* only) const 
     return BuildFilter(kind, only).Filter;
 }
 
+TSaveKind SaveKindForTag(int tag) {
+    switch (tag) {
+    case 2:
+        return {"Bitmap (*.BMP)|*.bmp", "bmp"};
+    case 3:
+        return {"JPEG (*.JPG)|*.jpg", "jpg"};
+    case 4:
+        return {"Portable Network Graphics (*.PNG)|*.png", "png"};
+    default:
+        return {"Icon (*.ICO)|*.ico", "ico"};
+    }
+}
+
 } // namespace vellorin

@@ -73,4 +73,12 @@ class TIconIO {
     bool keepAlpha_ = false;
 };
 
+// The four "save as" commands (tags 1 ICO, 2 BMP, 3 JPEG, 4 PNG): the file dialog's filter and the
+// exporter's extension.
+struct TSaveKind {
+    const char* Filter;
+    const char* Ext;
+};
+TSaveKind SaveKindForTag(int tag);
+
 } // namespace vellorin

@@ -195,8 +195,7 @@ class TestIconProp : public QObject {
         TQvIcon icon;
         icon.SetName("Globe");
         // True colour with a pattern, every other run of four pixels transparent: exported exactly.
-        const auto chosen =
-            test::MakePage({.Width = 32, .Height = 32, .Bits = 24, .Fill = {}, .MaskByte = 0x0F});
+        const auto chosen = test::MakePage({.Width = 32, .Height = 32, .Bits = 24, .MaskByte = 0x0F});
         icon.AddPage(Page(16, 4, 0x21));
         icon.AddPage(chosen);
         auto d = Open(icon);

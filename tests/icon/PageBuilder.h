@@ -14,7 +14,7 @@ struct PageSpec {
     int Height = 16;
     int Bits = 8;
     // Fills colour byte i of the XOR bits; default gives a pattern from the index.
-    std::function<std::uint8_t(std::size_t)> Fill;
+    std::function<std::uint8_t(std::size_t)> Fill{};
     std::uint8_t MaskByte = 0;
 };
 

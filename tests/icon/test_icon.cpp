@@ -210,7 +210,9 @@ TEST(IconNames, UTF8NamesAreCutBeforeACharacterThatWouldCross255Bytes) {
         TQvIcon icon;
         icon.SetName(c.name);
         EXPECT_EQ(icon.Name(), c.name.substr(0, c.kept)) << c.kept;
-        if (IsValidUtf8(c.name)) EXPECT_TRUE(IsValidUtf8(icon.Name())) << c.kept;
+        if (IsValidUtf8(c.name)) {
+            EXPECT_TRUE(IsValidUtf8(icon.Name())) << c.kept;
+        }
     }
 }
 

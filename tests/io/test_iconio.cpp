@@ -51,7 +51,7 @@ std::unique_ptr<TQvIcon> IconWithPages(const std::string& name,
                                        std::vector<std::pair<int, int>> sizesAndBits) {
     auto icon = std::make_unique<TQvIcon>();
     for (auto [size, bits] : sizesAndBits)
-        icon->AddPage(test::MakePage({.Width = size, .Height = size, .Bits = bits, .Fill = {}}));
+        icon->AddPage(test::MakePage({.Width = size, .Height = size, .Bits = bits}));
     icon->SetName(name);
     return icon;
 }

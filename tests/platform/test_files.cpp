@@ -124,8 +124,9 @@ TEST(FileSource, RangesMatchTheBytes) {
     for (const auto& c : cases) {
         std::span<const std::uint8_t> out;
         EXPECT_EQ(file.Read(c.Offset, c.Length, out), c.Inside) << c.Offset << "+" << c.Length;
-        if (c.Inside)
+        if (c.Inside) {
             EXPECT_EQ(std::string(out.begin(), out.end()), text.substr(c.Offset, c.Length)) << c.Offset;
+        }
     }
     EXPECT_FALSE(file.Failed()); // leaving the file is the caller's error, not the file's
     EXPECT_TRUE(file.Finish());
