@@ -145,12 +145,3 @@ BENCHMARK(BM_PublishWithGenerator)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_PublishOnWorkerThread)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "BenchLibrary.h"
 #include "formats/uICL.h"
 #include "icon/uIconList.h"
 #include "platform/Files.h"
@@ -39,24 +40,6 @@ namespace {
 using namespace vellorin;
 
 constexpr int kIcons = 10000;
-constexpr int kPagesPerIcon = 4;
-
-std::vector<std::uint8_t> MakePage(int size, int bits, std::uint32_t seed) {
-    ByteWriter w;
-    const int colors = bits <= 8 ? 1 << bits : 0;
-    w.u32le(40);
-    w.i32le(size);
-    w.i32le(2 * size);
-    w.u16le(1);
-    w.u16le(static_cast<std::uint16_t>(bits));
-    w.zeros(16);
-    w.u32le(static_cast<std::uint32_t>(colors));
-    w.u32le(0);
-    const int bytes = colors * 4 + (size * bits + 31) / 32 * 4 * size + (size + 31) / 32 * 4 * size;
-    for (int i = 0; i < bytes; ++i)
-        w.u8(static_cast<std::uint8_t>(seed * 31 + i));
-    return w.buffer();
-}
 
 struct Fixture {
     std::string Dir, Library;
@@ -66,20 +49,7 @@ struct Fixture {
         char name[] = "/tmp/vellorin-bench-XXXXXX";
         Dir = mkdtemp(name);
         Library = Dir + "/big.icl";
-        TQvIconList list;
-        const int shapes[kPagesPerIcon][2] = {{16, 4}, {16, 8}, {32, 4}, {32, 8}};
-        for (int i = 0; i < kIcons; ++i) {
-            auto icon = std::make_unique<TQvIcon>();
-            for (const auto& s : shapes) {
-                auto page = MakePage(s[0], s[1], static_cast<std::uint32_t>(i));
-                PageBytes += page.size();
-                icon->AddPage(page);
-            }
-            icon->SetName("Icon number " + std::to_string(i));
-            list.Add(std::move(icon));
-        }
-        TQvIcl icl;
-        if (!icl.SaveToFile(Library, list)) std::abort();
+        PageBytes = bench::WriteBenchLibrary(Library, kIcons);
         FileBytes = std::filesystem::file_size(Library);
     }
     ~Fixture() { std::filesystem::remove_all(Dir); }

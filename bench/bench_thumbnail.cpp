@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "BenchLibrary.h"
 #include "formats/uICL.h"
 #include "icon/uIconList.h"
 #include "platform/Files.h"
@@ -16,41 +17,14 @@ namespace {
 
 using namespace vellorin;
 
-std::vector<std::uint8_t> MakePage(int size, int bits, std::uint32_t seed) {
-    ByteWriter w;
-    const int colors = bits <= 8 ? 1 << bits : 0;
-    w.u32le(40);
-    w.i32le(size);
-    w.i32le(2 * size);
-    w.u16le(1);
-    w.u16le(static_cast<std::uint16_t>(bits));
-    w.zeros(16);
-    w.u32le(static_cast<std::uint32_t>(colors));
-    w.u32le(0);
-    const int bytes = colors * 4 + (size * bits + 31) / 32 * 4 * size + (size + 31) / 32 * 4 * size;
-    for (int i = 0; i < bytes; ++i)
-        w.u8(static_cast<std::uint8_t>(seed * 31 + i));
-    return w.buffer();
-}
-
 // Libraries of 10 and 10,000 icons with the pages of the library benchmark.
 struct Libraries {
     std::string Dir;
     Libraries() {
         char name[] = "/tmp/vellorin-bench-thumb-XXXXXX";
         Dir = mkdtemp(name);
-        for (int icons : {10, 10000}) {
-            TQvIconList list;
-            for (int i = 0; i < icons; ++i) {
-                auto icon = std::make_unique<TQvIcon>();
-                for (const auto& s : {std::pair{16, 4}, {16, 8}, {32, 4}, {32, 8}})
-                    icon->AddPage(MakePage(s.first, s.second, static_cast<std::uint32_t>(i)));
-                icon->SetName("Icon number " + std::to_string(i));
-                list.Add(std::move(icon));
-            }
-            TQvIcl icl;
-            if (!icl.SaveToFile(File(icons), list)) std::abort();
-        }
+        for (int icons : {10, 10000})
+            bench::WriteBenchLibrary(File(icons), icons);
     }
     ~Libraries() { std::filesystem::remove_all(Dir); }
     std::string File(int icons) const { return Dir + "/lib" + std::to_string(icons) + ".icl"; }

@@ -102,12 +102,3 @@ void BM_OpenLibraryUntilFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_OpenLibraryUntilFirstPaint)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -433,9 +433,7 @@ void TfrmMain::LoadSettings() {
             known = known || r.compare(s, Qt::CaseInsensitive) == 0;
         if (!s.isEmpty() && !known) recentFiles_.append(s);
     }
-    int mode = config_.GetInteger("IconView", "ViewMode") & 0xFF;
-    if (mode != vmDesktop && mode != vmWindows && mode != vmRaw) mode = vmWindows;
-    adapter_.SetViewMode(mode, 0, 0, 0);
+    adapter_.SetViewMode(StoredViewMode(config_.GetInteger("IconView", "ViewMode")), 0, 0, 0);
     adapter_.SetBackColor(static_cast<TColor>(config_.GetInteger("IconView", "BackColor")));
     doubleClickAction_ = config_.GetInteger("IconShell", "DbClickAction") & 0xFF;
     io_.SetKeepAlpha(config_.GetBool("Import", "KeepAlpha"));

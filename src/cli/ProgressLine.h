@@ -15,7 +15,6 @@ class TProgressLine {
     TProgressLine(const TProgressLine&) = delete;
     TProgressLine& operator=(const TProgressLine&) = delete;
 
-    bool Shown() const { return shown_; }
     // Redraws the line with `text` (escaped, cut to the terminal's width), at most ten times a
     // second unless `force` is set (the last state of a phase should always be seen).
     void Show(const std::string& text, bool force = false);

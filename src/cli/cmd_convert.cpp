@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/CliText.h"
 #include "cli/Commands.h"
+#include "cli/FileChecks.h"
 #include "io/ISee.h"
 #include "io/uPlugInImp.h"
 #include "platform/Files.h"
+#include "platform/PathNames.h"
 
 namespace vellorin::cli {
 
@@ -26,20 +29,10 @@ constexpr const char* kHelp =
     "  --depth BITS  write at BITS bits per pixel (1, 4, 8, 16 or 24; others write 24)\n"
     "  --help        show this help\n";
 
-// The bridge's own message, with the system's reason after it when there is one.
-std::string WithReason(const std::string& message, const std::string& reason) {
-    return reason.empty() ? message : message + " (" + reason + ")";
-}
-
 // Why a file could not be written as `out`: its folder missing or closed to us, else what the
 // system said last (a full disk, a read-only file system).
 std::string WhyNotWritten(const std::string& out, int savedErrno) {
-    const auto slash = out.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    if (std::string why = WhyNotWritableFolder(FolderPart(out)); !why.empty()) return why;
     return savedErrno ? std::strerror(savedErrno) : "";
 }
 
@@ -88,15 +81,10 @@ int Run(const std::vector<std::string>& args) {
     const std::string fileError = ISeeErrorText(ER_FILERWERR);
     if (const TISeeImageIO* format = image.FindFormat(ExtractExt(in)); format && format->LoadProc) {
         // Only a regular file goes to the codec: a pipe or a device would block it or never end.
-        std::string error;
-        const int fd = OpenRegularFileForReading(in, &error);
-        if (fd < 0) {
-            const std::string prefix = in + ": ";
-            const std::string reason = error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+        if (const std::string reason = WhyUnreadable(in); !reason.empty()) {
             std::cerr << "vellorin-cli convert: " << in << ": " << WithReason(fileError, reason) << "\n";
             return kExitFailed;
         }
-        ::close(fd);
     }
     image.LoadFromFile(in);
     if (image.Empty()) {

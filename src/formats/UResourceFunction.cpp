@@ -67,12 +67,12 @@ bool LocateSection(TResourceSection& rs, std::string& error) {
 
 } // namespace
 
-bool TResourceSection::DataAt(std::uint32_t rva, std::uint32_t size, std::span<const std::uint8_t>& out) {
-    out = {};
+bool TResourceSection::DataOffset(std::uint32_t rva, std::uint32_t size, std::uint64_t& offset) const {
     if (rva < ResourceRva) return false;
     const std::uint64_t off = std::uint64_t(rva) - ResourceRva;
     if (!RangeFits(off, size, SectionSize)) return false;
-    return Source->Read(ResourceBase + off, size, out);
+    offset = ResourceBase + off;
+    return true;
 }
 
 namespace {
@@ -138,11 +138,7 @@ bool TResourceSection::FirstDataRange(const TResourceDirEntry& entry, std::uint6
     ByteReader data = ReadPiece(*Source, ResourceBase + e.Target(), IMAGE_SIZEOF_RESOURCE_DATA_ENTRY);
     const std::uint32_t rva = data.u32At(0);
     size = data.u32At(4);
-    if (data.size() != IMAGE_SIZEOF_RESOURCE_DATA_ENTRY || rva < ResourceRva) return false;
-    const std::uint64_t off = std::uint64_t(rva) - ResourceRva;
-    if (!RangeFits(off, size, SectionSize)) return false;
-    offset = ResourceBase + off;
-    return true;
+    return data.size() == IMAGE_SIZEOF_RESOURCE_DATA_ENTRY && DataOffset(rva, size, offset);
 }
 
 bool TResourceSection::FirstData(const TResourceDirEntry& entry, std::span<const std::uint8_t>& out) {

@@ -32,8 +32,8 @@ struct TResourceSection {
     std::uint64_t ResourceBase = 0; // file offset of the section's raw data
     std::uint32_t ResourceRva = 0;  // the section's virtual address
 
-    // The bytes of resource data at `rva`, `size` long; false when they leave the section.
-    bool DataAt(std::uint32_t rva, std::uint32_t size, std::span<const std::uint8_t>& out);
+    // The file offset of resource data at `rva`, `size` long; false when they leave the section.
+    bool DataOffset(std::uint32_t rva, std::uint32_t size, std::uint64_t& offset) const;
     // The entries of the directory at `offset` (section-relative); throws TReadError when damaged.
     std::vector<TResourceDirEntry> Directory(std::uint32_t offset);
     // Only its first entry, nothing for an empty directory; the same checks as Directory. Reads

@@ -6,6 +6,7 @@
 #include "formats/UPEConst.h"
 #include "formats/uICL.h"
 #include "icon/uIconList.h"
+#include "platform/BlankText.h"
 #include "platform/Files.h"
 
 namespace vellorin {
@@ -16,15 +17,6 @@ namespace {
 
 constexpr std::uint32_t kSectionStart = 352; // file offset and RVA of the only section
 constexpr std::size_t kFlushAt = 1 << 20;
-
-std::string TrimName(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, std::min<std::size_t>(e - b, 255));
-}
 
 // Buffers small writes so that a library of many pages costs few system calls.
 class TBufferedFile {
@@ -94,7 +86,7 @@ bool TQvIcl::SaveToFile(const std::string& fileName, const TQvIconList& list) {
         names_.assign(1, "ICL");
         std::uint64_t L = 5;
         for (std::size_t i = 0; i < icons.size(); ++i) {
-            std::string name = TrimName(icons[i]->Name());
+            std::string name = TrimBlanks(icons[i]->Name()).substr(0, 255);
             if (name.empty()) name = "Icon " + std::to_string(i + 1);
             L += name.size() + 1;
             names_.push_back(std::move(name));

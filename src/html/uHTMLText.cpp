@@ -53,22 +53,7 @@ std::string HtmlText(std::string_view bytes) {
 }
 
 std::string UrlFileName(std::string_view fileName) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(fileName.size());
-    for (char ch : fileName) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return PercentEncodePath(fileName, false);
 }
 
 bool PathExists(const std::string& path) {

@@ -131,14 +131,9 @@ bool TQvIcon::AddPageFromBitmap(TBitmap& bitmap, bool useSize, std::uint16_t wid
         LastError = message;
         return false;
     }
-    ByteReader header(dib);
-    const std::int32_t dibWidth = static_cast<std::int32_t>(header.u32At(4));
-    std::int32_t dibHeight = static_cast<std::int32_t>(header.u32At(8));
-    if (dibHeight < 0) dibHeight = -dibHeight;
-
-    const std::uint16_t targetWidth = useSize ? width : static_cast<std::uint16_t>(std::min(dibWidth, 128));
-    const std::uint16_t targetHeight =
-        useSize ? height : static_cast<std::uint16_t>(std::min(dibHeight, 128));
+    // The DIB already has the page's size.
+    const auto targetWidth = static_cast<std::uint16_t>(pageWidth);
+    const auto targetHeight = static_cast<std::uint16_t>(pageHeight);
     size = 0;
     if (!A1(dib.data(), targetWidth, targetHeight, pageBits, resize, &size, nullptr, message)) {
         LastError = message;

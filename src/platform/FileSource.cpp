@@ -57,18 +57,8 @@ TReadOutcome TFileSource::Open(const std::string& path) {
 }
 
 bool TFileSource::ReadAt(std::uint64_t offset, std::size_t length, std::uint8_t* into) {
-    std::size_t got = 0;
-    while (got < length) {
-        const ssize_t n = ::pread(fd_, into + got, length - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // The file was measured at this size: ending sooner means it was cut short meanwhile.
-            failure_ = n < 0 ? std::strerror(errno) : kChangedWhileRead;
-            return false;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
+    // The file was measured at least this long: ending sooner means it was cut short meanwhile.
+    return ReadExactlyAt(fd_, offset, into, length, failure_);
 }
 
 const TFileSource::TBlock* TFileSource::Block(std::uint64_t index) {

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/PathNames.h"
 #include "platform/TempFiles.h"
 
 namespace vellorin {
@@ -45,25 +46,6 @@ int OpenRegular(const std::string& path, struct stat& st, std::string& reason) {
     return fd;
 }
 
-// Reads exactly `size` bytes from the start of the file; false when it ends sooner.
-bool ReadPrefix(int fd, std::uint8_t* into, std::size_t size, std::string& reason) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            reason = std::strerror(errno);
-            return false;
-        }
-        if (n == 0) {
-            reason = kChangedWhileRead;
-            return false;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Reads a whole regular file into the buffer `allocate(size)` gives. A file that turns out
 // shorter or longer than measured, or whose time changed, is being rewritten by another program:
 // what we hold would be half of one version and half of another, so the read is refused.
@@ -78,7 +60,7 @@ template <typename Allocate> TReadOutcome ReadWholeFile(const std::string& path,
     try {
         const auto size = static_cast<std::size_t>(file.Size);
         std::uint8_t beyond = 0;
-        if (!ReadPrefix(file.Fd, allocate(size), size, outcome.Reason)) {
+        if (!ReadExactlyAt(file.Fd, 0, allocate(size), size, outcome.Reason)) {
             outcome.Stage = TReadOutcome::ReadFailed;
         } else if (::pread(file.Fd, &beyond, 1, static_cast<off_t>(size)) != 0 || !StillAsMeasured(file)) {
             outcome.Stage = TReadOutcome::ReadFailed;
@@ -183,10 +165,8 @@ bool TAtomicFile::Open() {
         systemError_ = std::strerror(ELOOP);
         return false;
     }
-    const auto slash = replaced_.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : replaced_.substr(0, slash);
-    if (folder.empty()) folder = "/";
-    std::string base = slash == std::string::npos ? replaced_ : replaced_.substr(slash + 1);
+    const std::string folder = FolderPart(replaced_);
+    std::string base = FileNamePart(replaced_);
     if (base.size() > kMaxFileName - kTempNameExtra) base.resize(kMaxFileName - kTempNameExtra);
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[32];
@@ -286,6 +266,20 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     if (!f.Write(bytes) || !f.Commit()) {
         if (error) *error = "Write file failed. " + path + ": " + f.SystemError();
         return false;
+    }
+    return true;
+}
+
+bool ReadExactlyAt(int fd, std::uint64_t offset, std::uint8_t* into, std::size_t size, std::string& reason) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            reason = n < 0 ? std::strerror(errno) : kChangedWhileRead;
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
     }
     return true;
 }

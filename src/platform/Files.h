@@ -40,6 +40,11 @@ TOpenedFile OpenMeasuredFile(const std::string& path);
 // True while the open file still has the size and modification time it had when measured.
 bool StillAsMeasured(const TOpenedFile& file);
 
+// Reads exactly `size` bytes at `offset` of an open file measured at least that long. False when
+// it fails (the system's reason) or ends sooner, which means it was cut short meanwhile
+// (kChangedWhileRead); the reason goes into `reason`.
+bool ReadExactlyAt(int fd, std::uint64_t offset, std::uint8_t* into, std::size_t size, std::string& reason);
+
 // Reads the whole file; a file that changes while it is read is refused. False with "Cannot
 // open file PATH: reason" or "Cannot read file PATH: reason" in `error` when it cannot.
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& out, std::string* error = nullptr);

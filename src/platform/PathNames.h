@@ -18,4 +18,8 @@ std::string FileNamePart(std::string_view path);
 // Everything before the last slash: "a" for "a/b", "/" for "/b", and "." for a bare name.
 std::string FolderPart(std::string_view path);
 
+// The path as URL text: every byte but A-Z a-z 0-9 - . _ ~ (and '/' when `keepSlashes`) as %XX,
+// so spaces, quotes and non-ASCII names survive in links and file lists.
+std::string PercentEncodePath(std::string_view path, bool keepSlashes);
+
 } // namespace vellorin

@@ -42,9 +42,6 @@ inline std::uint32_t RowBytes(std::uint32_t width, std::uint32_t bits) {
 // True when the dimensions are within the cap (and non-zero).
 bool DimensionsAcceptable(std::uint32_t width, std::uint32_t height);
 
-// Reads a whole file; ER_SUCCESS, ER_FILERWERR when it cannot be read, ER_MEMORYERR.
-int ReadFile(const char* filename, std::vector<std::uint8_t>& out);
-
 // The fitted size a caller asked for with isirw_request_fit, when it is smaller than the
 // picture on some side (each side is fitted on its own): true with fitWidth x fitHeight.
 bool FitRequested(const INFOSTR* info, std::uint32_t width, std::uint32_t height, std::uint32_t& fitWidth,
@@ -89,7 +86,7 @@ class FileBytes {
     ~FileBytes();
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
-    // ER_SUCCESS, ER_FILERWERR or ER_MEMORYERR, as ReadFile.
+    // Reads the whole file: ER_SUCCESS, ER_FILERWERR when it cannot be read, ER_MEMORYERR.
     int Read(const char* filename);
     const std::uint8_t* data() const { return block_->data(); }
     std::size_t size() const { return size_; }

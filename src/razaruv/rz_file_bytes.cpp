@@ -76,14 +76,6 @@ constexpr std::size_t kKeptBlockBytes = std::size_t(16) << 20;
 
 } // namespace
 
-int ReadFile(const char* filename, std::vector<std::uint8_t>& out) {
-    std::size_t length = 0;
-    out.clear();
-    const int rc = ReadInto(filename, out, length);
-    out.resize(length);
-    return rc;
-}
-
 FileBytes::FileBytes() : block_(&own_) {
     ThreadBlock& shared = TheThreadBlock();
     if (!shared.busy) {

@@ -6,6 +6,7 @@
 
 #include "app/qt/Dialogs.h"
 #include "io/ISee.h"
+#include "platform/qt/ImageBitmap.h"
 #include "settings/uConf.h"
 #include "ui_fCamera.h"
 #include "view/uStartFolder.h"
@@ -23,23 +24,6 @@ QString FromLocal(const std::string& s) {
     return QString::fromLocal8Bit(s.c_str());
 }
 
-// The picture as a 24-bit platform bitmap, row by row (RGB32 keeps B, G, R, X in memory).
-std::unique_ptr<TBitmap> ToBitmap(const QImage& picture) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    auto bitmap = std::make_unique<TBitmap>();
-    if (rgb.isNull() || !bitmap->SetSize(rgb.width(), rgb.height())) return bitmap;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        std::uint8_t* out = bitmap->ScanLine(y);
-        for (int x = 0; x < rgb.width(); ++x, out += 3) {
-            out[0] = static_cast<std::uint8_t>(qBlue(in[x]));
-            out[1] = static_cast<std::uint8_t>(qGreen(in[x]));
-            out[2] = static_cast<std::uint8_t>(qRed(in[x]));
-        }
-    }
-    return bitmap;
-}
-
 // The path with its extension (after the last dot of the file name) replaced by `ext`.
 QString WithExtension(const QString& path, const QString& ext) {
     const int slash = path.lastIndexOf('/');
@@ -51,8 +35,8 @@ QString WithExtension(const QString& path, const QString& ext) {
 
 TfrmCamera::TfrmCamera(QWidget* parent, TConfig& config, TDialogs& dialogs, const QImage& picture,
                        const QString& libraryPath)
-    : QDialog(parent), ui(new Ui::TfrmCamera), config_(config), dialogs_(dialogs), source_(ToBitmap(picture)),
-      work_(std::make_unique<TISeeBitmap>()) {
+    : QDialog(parent), ui(new Ui::TfrmCamera), config_(config), dialogs_(dialogs),
+      source_(std::make_unique<TBitmap>(ImageToBitmap(picture))), work_(std::make_unique<TISeeBitmap>()) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     format_ = FromLocal(config_.GetString(kSection, "Format"));

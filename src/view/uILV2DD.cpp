@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/PathNames.h"
+
 namespace vellorin {
 
 THResult TSiEnumFormatEtc::Next(std::uint32_t count, TFormatEtc* entries, std::uint32_t* fetched) {
@@ -127,26 +129,10 @@ THResult TSiDataObject::EnumFormatEtc(std::uint32_t direction, std::unique_ptr<T
 }
 
 std::vector<std::uint8_t> MakeUriList(const std::vector<std::string>& paths) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::vector<std::uint8_t> out;
-    for (const std::string& path : paths) {
-        for (char c : std::string("file://"))
-            out.push_back(static_cast<std::uint8_t>(c));
-        for (unsigned char c : path) {
-            const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                               c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-            if (plain) {
-                out.push_back(c);
-            } else {
-                out.push_back('%');
-                out.push_back(static_cast<std::uint8_t>(kHex[c >> 4]));
-                out.push_back(static_cast<std::uint8_t>(kHex[c & 15]));
-            }
-        }
-        out.push_back('\r');
-        out.push_back('\n');
-    }
-    return out;
+    std::string list;
+    for (const std::string& path : paths)
+        list += "file://" + PercentEncodePath(path, true) + "\r\n";
+    return {list.begin(), list.end()};
 }
 
 } // namespace vellorin

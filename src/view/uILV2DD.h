@@ -123,8 +123,6 @@ class TSiDataObject {
     THResult DUnadvise() const { return OLE_E_ADVISENOTSUPPORTED; }
     THResult EnumDAdvise() const { return OLE_E_ADVISENOTSUPPORTED; }
 
-    const std::vector<std::string>& Files() const { return files_; }
-    bool FilesWritten() const { return filesWritten_; }
     const std::vector<TFormatEtc>& FormatTable() const { return formats_; }
 
   private:

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "platform/TBitmap.h"
+#include "platform/qt/ImageBitmap.h" // ImageToBitmap, for the captured pictures
 #include "platform/uScreenWindows.h"
 
 namespace vellorin {
@@ -45,8 +46,5 @@ class TScreenPictures {
     bool portal_ = false;
     QImage still_; // the portal's picture
 };
-
-// A 24-bit bitmap of the picture's pixels.
-TBitmap ImageToBitmap(const QImage& picture);
 
 } // namespace vellorin

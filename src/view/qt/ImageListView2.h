@@ -164,8 +164,7 @@ class TZaRedirListView2 : public QWidget {
     bool rubberBand_ = false;
     QPoint bandAnchor_, bandCurrent_;
     int wheelRemainder_ = 0;
-    TDropFlag dropPerformed_;             // the current drag-out's
-    const QMimeData* heldDrag_ = nullptr; // an outside drag over the view, from enter to leave or drop
+    bool heldDrag_ = false; // an outside drag over the view, from enter to leave or drop
 };
 
 } // namespace vellorin

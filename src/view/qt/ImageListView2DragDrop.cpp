@@ -66,11 +66,12 @@ void TZaRedirListView2::KeepDragData(std::shared_ptr<TSiDataObject> dataObject) 
 void TZaRedirListView2::BeginDragOut() {
     emit OnBeginDragOut(this);
     if (!OnDataObjectGenerateTempFiles) return;
-    dropPerformed_ = std::make_shared<bool>(false);
-    auto source = std::make_shared<TSiDropSource>(dropPerformed_);
+    // Shared by the source, which sets it when the user lets go, and the data object.
+    const TDropFlag dropPerformed = std::make_shared<bool>(false);
+    auto source = std::make_shared<TSiDropSource>(dropPerformed);
     auto dataObject = std::make_shared<TSiDataObject>(
-        dropPerformed_, TDataObjectEvents{OnDataObjectGenerateTempFiles, OnDataObjectCopyTempFiles,
-                                          OnDataObjectDeleteTempFiles});
+        dropPerformed, TDataObjectEvents{OnDataObjectGenerateTempFiles, OnDataObjectCopyTempFiles,
+                                         OnDataObjectDeleteTempFiles});
     auto* mime = new TDragMimeData(dataObject, source);
     mime->SetKeyStatePoll([this] { return DragKeyState(); });
 
@@ -93,20 +94,19 @@ void TZaRedirListView2::BeginDragOut() {
     } else {
         source->QueryContinueDrag(true, 0);
     }
-    dropPerformed_.reset();
     KeepDragData(std::move(dataObject));
 }
 
 // ---- Taking drops ---------------------------------------------------------------------------
 
 void TZaRedirListView2::dragEnterEvent(QDragEnterEvent* event) {
-    heldDrag_ = nullptr;
+    heldDrag_ = false;
     const bool offersFiles = event->mimeData() && event->mimeData()->hasUrls();
     if (!offersFiles && (options_ & voDragEnter)) {
         event->ignore();
         return;
     }
-    heldDrag_ = event->mimeData();
+    heldDrag_ = event->mimeData() != nullptr;
     event->acceptProposedAction();
 }
 
@@ -125,7 +125,7 @@ void TZaRedirListView2::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TZaRedirListView2::dragLeaveEvent(QDragLeaveEvent* event) {
-    heldDrag_ = nullptr;
+    heldDrag_ = false;
     event->accept();
 }
 
@@ -139,7 +139,7 @@ void TZaRedirListView2::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    heldDrag_ = nullptr;
+    heldDrag_ = false;
     event->acceptProposedAction();
     const QMimeData* dropped = event->mimeData();
     if (!dropped || !dropped->hasUrls()) {
